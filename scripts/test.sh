@@ -3,5 +3,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-scripts/build.sh build
+scripts/build.sh build -DFOTOLOOM_WERROR=ON
 ctest --test-dir build --output-on-failure --timeout 600 -j"$(nproc)"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
-#include <regex>
+#include <cctype>
 #include <tuple>
 
 #include "core/base/Error.h"
@@ -128,11 +128,16 @@ TEST_F(SmtpMailTest, TheDateIsEnglishUnderADutchLocale) {
   std::setlocale(LC_ALL, saved.c_str());
   ASSERT_EQ(server.MailCount(), 1);
   const std::string message = server.Message(1);
-  EXPECT_TRUE(std::regex_search(
-      message, std::regex("(^|\r\n)Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d "
-                          "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \\d{4} "
-                          "\\d\\d:\\d\\d:\\d\\d \\+0000\r\n")))
-      << message.substr(0, 600);
+  const size_t at = message.find("\r\nDate: ");
+  ASSERT_NE(at, std::string::npos) << message.substr(0, 600);
+  const std::string date = message.substr(at + 8, message.find("\r\n", at + 2) - at - 8);
+  // "Fri, 11 Dec 2026 12:12:25 +0000": English names, whatever the locale; 9 stands for a digit.
+  std::string shape = date;
+  for (char& c : shape) c = std::isdigit(static_cast<unsigned char>(c)) ? '9' : c;
+  EXPECT_EQ(shape.substr(3), ", 99 " + date.substr(8, 3) + " 9999 99:99:99 +0000") << date;
+  EXPECT_NE(std::string("MonTueWedThuFriSatSun").find(date.substr(0, 3)), std::string::npos) << date;
+  EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(date.substr(8, 3)),
+            std::string::npos) << date;
 }
 
 TEST_F(SmtpMailTest, StartTlsAndSslWithLogin) {

@@ -401,7 +401,9 @@ TEST_F(UploadRunTest, FtpesWithDefaultSettingsAndSftpUploadsArriveByteForByte) {
     fs::create_directories(server.Root() + "fotos");
     TUploadSettings settings = Settings(server.Port(), "fotos", TRemoteProtocol::Ftpes);
     settings.account.username = test::VsftpdServer::kUser;
-    if (!passive) ASSERT_FALSE(settings.account.passive);  // the default
+    if (!passive) {
+      ASSERT_FALSE(settings.account.passive);  // the default
+    }
     settings.account.passive = passive;
     EXPECT_EQ(TUploadRun(view, gate).Run(photos, settings), TUploadEnd::Completed)
         << view.events.back();

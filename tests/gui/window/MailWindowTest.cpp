@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
@@ -11,7 +12,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <cstdio>
-#include <regex>
 
 #include "gui/common/PhotoListModel.h"
 #include "gui/publish/TFormInstellingen.h"
@@ -250,9 +250,10 @@ class MailWindowTest : public QObject {
     const std::vector<uint8_t> c = test::ReadFileBytes(photos.File("c.jpg"));
     QVERIFY(server.Attachment(1, 2) == std::string(c.begin(), c.end()));
     // English whatever the user's locale (ctest runs this program under nl_NL.UTF-8 too).
-    QVERIFY(std::regex_search(server.Message(1),
-                              std::regex("(^|\r\n)Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d "
-                                         "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) ")));
+    QVERIFY(QRegularExpression(QStringLiteral("(^|\r\n)Date: (Mon|Tue|Wed|Thu|Fri|Sat|Sun), \\d\\d "
+                                              "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "))
+                .match(QString::fromStdString(server.Message(1)))
+                .hasMatch());
 
     // The second mail: only c.jpg, and a copy to Kees.
     ClickCheckBox(main, 0);

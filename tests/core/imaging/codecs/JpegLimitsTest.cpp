@@ -117,7 +117,7 @@ TEST(JpegLimitsTest, AFloodOfWarningsIsAnError) {
   for (int i = 0; i < 5; ++i) flooded.insert(flooded.end(), refinement.begin(), refinement.end());
   flooded.insert(flooded.end(), {0xFF, 0xD9});
   EXPECT_EQ(DecodeError(flooded), "");  // a few warnings: still a photo
-  flooded.resize(flooded.size() - 2);
+  flooded.erase(flooded.end() - 2, flooded.end());
   for (int i = 0; i < 20; ++i) flooded.insert(flooded.end(), refinement.begin(), refinement.end());
   flooded.insert(flooded.end(), {0xFF, 0xD9});
   EXPECT_EQ(DecodeError(flooded), "JPEG error: the photo is too badly damaged (more than 1000 warnings)");
