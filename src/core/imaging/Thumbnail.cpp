@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "core/imaging/ColorProfile.h"
+#include "core/imaging/LoadPicture.h"
+#include "core/imaging/ResampleRows.h"
 #include "core/imaging/codecs/Decoders.h"
 #include "core/imaging/codecs/ExifThumbnail.h"
 #include "core/imaging/codecs/ImageInfo.h"
 #include "core/imaging/codecs/JpegReader.h"
-#include "core/imaging/LoadPicture.h"
-#include "core/imaging/ResampleRows.h"
+#include "core/imaging/resample/Orientation.h"
 #include "core/imaging/resample/Resampler.h"
 
 namespace fotoloom {
@@ -30,11 +31,12 @@ int JpegScaleFor(int width, int height, int max_side) {
 // Also gives the stored size, which sets the thumbnail's aspect ratio: the reduced sides
 // are rounded up each on its own.
 TBitmap32 DecodeJpegReduced(TStream& stream, const TImageInfo& info, int max_side, int& width,
-                            int& height, std::vector<uint8_t>& icc_profile) {
+                            int& height, std::vector<uint8_t>& icc_profile, int& orientation) {
   TJpegReader reader(stream, 4, JpegScaleFor(info.Width, info.Height, max_side));
   width = reader.Width();
   height = reader.Height();
   icc_profile = reader.IccProfile();
+  orientation = reader.Orientation();
   return reader.ReadPicture();
 }
 
@@ -48,10 +50,14 @@ TBitmap32 LoadThumbnail(TStream& stream, int max_side) {
   int height = 0;
   std::optional<TBitmap32> own;
   std::unique_ptr<TPictureRows> rows;  // when the picture can be read row by row
-  if (info.ImageType == itJPEG)
+  int orientation = 1;                 // a JPEG's EXIF orientation; other decoders turn
+  if (info.ImageType == itJPEG) {
     own = DecodeExifThumbnail(stream, info.Width, info.Height, max_side, icc_profile);
+    // The camera's small picture is stored as the photo's pixels are: unturned.
+    if (own) orientation = TJpegReader(stream, 4).Orientation();
+  }
   if (info.ImageType == itJPEG && !own) {
-    picture = DecodeJpegReduced(stream, info, max_side, width, height, icc_profile);
+    picture = DecodeJpegReduced(stream, info, max_side, width, height, icc_profile, orientation);
   } else if (!own && (rows = OpenPictureRows(stream, info.ImageType))) {
     width = rows->Width();
     height = rows->Height();
@@ -69,7 +75,7 @@ TBitmap32 LoadThumbnail(TStream& stream, int max_side) {
   if (std::max(width, height) <= max_side) {
     if (rows) ReadWholePicture(*rows, picture);
     ConvertToSrgb(picture, icc_profile);
-    return picture;
+    return orientation == 1 ? std::move(picture) : Upright(picture, orientation);
   }
   // Rounded to the nearest pixel, never below one.
   const auto fit = [max_side](int side, int longest) {
@@ -80,7 +86,7 @@ TBitmap32 LoadThumbnail(TStream& stream, int max_side) {
   TBitmap32 thumbnail = rows ? ResampleRows(*rows, fit(width, longest), fit(height, longest))
                              : ResamplePicture(picture, fit(width, longest), fit(height, longest));
   ConvertToSrgb(thumbnail, icc_profile);
-  return thumbnail;
+  return orientation == 1 ? std::move(thumbnail) : Upright(thumbnail, orientation);
 }
 
 }  // namespace fotoloom

@@ -10,9 +10,9 @@ namespace fotoloom {
 // a camera JPEG (EXIF) or a HEIF file carries of itself is used instead of the photo when it
 // is at least max_side and has the photo's shape. Otherwise a JPEG is reduced in the DCT while
 // it is decoded, to the smallest scale that still covers max_side, and then resampled; other
-// formats are decoded in full first. A JPEG's EXIF orientation is not applied (a HEIF's is,
-// as everywhere), and a picture that fits already keeps its size. Throws the decoder's error on
-// damaged data.
+// formats are decoded in full first. The thumbnail stands upright as the photo is shown and
+// converted (a JPEG's EXIF orientation applied, a HEIF's and a TIFF's own), and a picture
+// that fits already keeps its size. Throws the decoder's error on damaged data.
 TBitmap32 LoadThumbnail(TStream& stream, int max_side);
 
 }  // namespace fotoloom

@@ -77,6 +77,10 @@ QImage TSharedThumbnailCache::Read(const QString& path, qint64 mtime) const {
   if (thumbnail.text("Thumb::MTime") != QString::number(mtime) ||
       thumbnail.text("Thumb::URI") != QString::fromLatin1(Uri(path)))
     return {};
+  // Ours from before thumbnails were turned upright by the photo's orientation.
+  if (thumbnail.text("Software") == QLatin1String("Fotoloom") &&
+      thumbnail.text("X-Fotoloom::Upright").isEmpty())
+    return {};
   return thumbnail;
 }
 
@@ -92,7 +96,7 @@ void TSharedThumbnailCache::Write(const QString& path, qint64 mtime,
   // After the IHDR chunk, which follows the 8-byte signature and takes 25 bytes.
   png.insert(33, TextChunk("Thumb::URI", Uri(path)) +
                      TextChunk("Thumb::MTime", QByteArray::number(mtime)) +
-                     TextChunk("Software", "Fotoloom"));
+                     TextChunk("Software", "Fotoloom") + TextChunk("X-Fotoloom::Upright", "1"));
   QSaveFile file(FileFor(path));
   if (file.open(QIODevice::WriteOnly) && file.setPermissions(kOwnerOnly) &&
       file.write(png) == png.size())

@@ -143,20 +143,36 @@ TEST(ThumbnailTest, JpegReaderScalesRoundUp) {
   }
 }
 
-TEST(ThumbnailTest, ExifOrientationIsNotApplied) {
-  std::vector<uint8_t> samples;
-  for (int i = 0; i < 300 * 100; ++i) samples.insert(samples.end(), {10, 200, 10});
-  test::TestJpegOptions options;
-  options.app1 = test::ExifWithOrientation(6);
-  const TBitmap32 thumbnail = Thumbnail(test::MakeTestJpeg(samples, 300, 100, options), 150);
-  EXPECT_EQ(thumbnail.Width(), 150);
-  EXPECT_EQ(thumbnail.Height(), 50);
-}
-
 std::vector<uint8_t> FlatSamples(int width, int height, std::initializer_list<uint8_t> pixel) {
   std::vector<uint8_t> samples;
   for (int i = 0; i < width * height; ++i) samples.insert(samples.end(), pixel);
   return samples;
+}
+
+// A thumbnail shows the photo as the preview and the output do: a user who turns a sideways
+// thumbnail with "Roteren" would otherwise get a sideways copy. Green photo with a red block
+// in its stored top-left corner.
+TEST(ThumbnailTest, ExifOrientationIsApplied) {
+  std::vector<uint8_t> samples = FlatSamples(300, 100, {20, 200, 20});
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x)
+      samples[(y * 300 + x) * 3] = 220, samples[(y * 300 + x) * 3 + 1] = 20;
+  const struct {
+    int orientation, width, height;
+    bool red_at_left, red_at_top;  // where the stored top-left corner is seen
+  } cases[] = {{1, 150, 50, true, true},  {3, 150, 50, false, false}, {6, 50, 150, false, true},
+               {8, 50, 150, true, false}, {5, 50, 150, true, true},   {2, 150, 50, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+    test::TestJpegOptions options;
+    options.app1 = test::ExifWithOrientation(c.orientation);
+    const TBitmap32 thumbnail = Thumbnail(test::MakeTestJpeg(samples, 300, 100, options), 150);
+    ASSERT_EQ(thumbnail.Width(), c.width);
+    ASSERT_EQ(thumbnail.Height(), c.height);
+    const TPixel32 corner =
+        thumbnail.At(c.red_at_left ? 2 : c.width - 3, c.red_at_top ? 2 : c.height - 3);
+    EXPECT_GT(PixelRed(corner), PixelGreen(corner));
+  }
 }
 
 // A camera photo carries a small picture of itself: green photo, red thumbnail here, so the
@@ -183,9 +199,9 @@ TEST(ThumbnailTest, CameraJpegsOwnThumbnailStandsInWhenLargeEnoughAndOfTheSameSh
         Thumbnail(test::MakeTestJpeg(FlatSamples(c.photo_width, c.photo_height, {20, 200, 20}),
                                      c.photo_width, c.photo_height, options),
                   c.max_side);
-    // Never turned, as the photo's own thumbnail is not: the stored shape stays.
-    EXPECT_EQ(thumbnail.Width(), c.max_side);
-    EXPECT_NEAR(thumbnail.Height(), c.max_side * c.photo_height / c.photo_width, 1);
+    // Turned by the photo's orientation (6), as the photo itself is.
+    EXPECT_EQ(thumbnail.Height(), c.max_side);
+    EXPECT_NEAR(thumbnail.Width(), c.max_side * c.photo_height / c.photo_width, 1);
     const TPixel32 centre = thumbnail.At(thumbnail.Width() / 2, thumbnail.Height() / 2);
     EXPECT_EQ(PixelRed(centre) > PixelGreen(centre), c.own);
   }

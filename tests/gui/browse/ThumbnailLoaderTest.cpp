@@ -42,11 +42,13 @@ bool IsColour(const QImage& image, const QColor& colour) {
          std::abs(centre.blue() - colour.blue()) <= 3;
 }
 
-bool WriteCacheFile(const QString& file, const QString& photo, qint64 mtime) {
+bool WriteCacheFile(const QString& file, const QString& photo, qint64 mtime,
+                    const QString& software = QString()) {
   QImage marker(128, 85, QImage::Format_RGB32);
   marker.fill(kMarker);
   marker.setText("Thumb::URI", "file://" + QUrl::toPercentEncoding(photo, "/"));
   marker.setText("Thumb::MTime", QString::number(mtime));
+  if (!software.isEmpty()) marker.setText("Software", software);
   return QDir().mkpath(QFileInfo(file).path()) && marker.save(file, "png");
 }
 
@@ -115,6 +117,7 @@ class ThumbnailLoaderTest : public QObject {
     QCOMPARE(written.text("Thumb::URI"), "file://" + QUrl::toPercentEncoding(photo, "/"));
     QCOMPARE(written.text("Thumb::MTime"), QString::number(Mtime(photo)));
     QCOMPARE(written.text("Software"), QString("Fotoloom"));
+    QCOMPARE(written.text("X-Fotoloom::Upright"), QString("1"));
     QCOMPARE(written.size(), stored);
     // Uncompressed, as GLib's check of thumbnails reads only tEXt chunks.
     QVERIFY(test::ReadWholeFile(file).contains(QByteArray("tEXtThumb::URI") + '\0' + "file://" +
@@ -126,24 +129,31 @@ class ThumbnailLoaderTest : public QObject {
 
   void FreshCacheFileIsUsedAndStaleOneReplaced_data() {
     QTest::addColumn<qint64>("mtime_offset");
-    QTest::newRow("fresh") << qint64(0);
-    QTest::newRow("stale") << qint64(-3600);
+    QTest::addColumn<QString>("software");
+    QTest::addColumn<bool>("fresh");
+    QTest::newRow("fresh") << qint64(0) << QString() << true;
+    QTest::newRow("another program's") << qint64(0) << QString("Dateibrowser") << true;
+    QTest::newRow("stale") << qint64(-3600) << QString() << false;
+    // Written before thumbnails were turned by the photo's orientation.
+    QTest::newRow("ours, unturned") << qint64(0) << QString("Fotoloom") << false;
   }
   void FreshCacheFileIsUsedAndStaleOneReplaced() {
     QFETCH(qint64, mtime_offset);
+    QFETCH(QString, software);
+    QFETCH(bool, fresh);
     const QString photo = m_photos->filePath("photo.jpg");
     QVERIFY(test::WriteTestPhoto(photo, 600, 400, kPhotoColour));
     const QString file = CacheFile("thumbnails/normal/" + CacheFileName(photo));
-    QVERIFY(WriteCacheFile(file, photo, Mtime(photo) + mtime_offset));
+    QVERIFY(WriteCacheFile(file, photo, Mtime(photo) + mtime_offset, software));
 
     TThumbnailLoader loader(128);
     QSignalSpy ready(&loader, &TThumbnailLoader::Ready);
     loader.Request(photo);
     QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, kWait);
-    const bool fresh = mtime_offset == 0;
     QCOMPARE(IsColour(ready[0][1].value<QImage>(), kMarker), fresh);
-    QTRY_COMPARE_WITH_TIMEOUT(QImage(file, "png").text("Thumb::MTime"),
-                              QString::number(Mtime(photo)), kWait);
+    if (!fresh)  // replaced by a fresh decode
+      QTRY_COMPARE_WITH_TIMEOUT(QImage(file, "png").text("X-Fotoloom::Upright"), QString("1"),
+                                kWait);
     const QImage written(file, "png");
     QCOMPARE(written.text("Thumb::MTime"), QString::number(Mtime(photo)));
     QCOMPARE(IsColour(written, kMarker), fresh);
