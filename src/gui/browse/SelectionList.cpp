@@ -121,7 +121,9 @@ void TSelectionList::AddOnWorker(const TBackgroundWork::TJob& job,
     const std::optional<TFolderItem> item = ReadFolderItem(folder, name);
     if (!item) continue;
     if (!item->is_folder) {
-      if (ContainsPhotoExtension(name) && listed.Insert(folder, name))
+      if (!ContainsPhotoExtension(name))
+        job.Post([this, name] { m_refused << QString::fromStdString(name); });
+      else if (listed.Insert(folder, name))
         files.push_back(FileEntry(folder, name, item->size, decimal_separator));
       continue;
     }
@@ -170,6 +172,26 @@ void TSelectionList::EndAdd() {
   m_busy = false;
   UpdateStatus();
   emit AddFinished();
+  ReportRefused();
+}
+
+void TSelectionList::ReportRefused() {
+  if (m_refused.isEmpty()) return;
+  constexpr qsizetype kNamesShown = 10;
+  QString names = QStringList(m_refused.mid(0, kNamesShown)).join('\n');
+  if (m_refused.size() > kNamesShown)
+    names += QStringLiteral("\n... en nog %1 andere").arg(m_refused.size() - kNamesShown);
+  const QString text =
+      (m_refused.size() == 1
+           ? QStringLiteral("Dit bestand is niet toegevoegd, want het is geen foto")
+           : QStringLiteral("Deze bestanden zijn niet toegevoegd, want het zijn "
+                            "geen foto's")) +
+      QStringLiteral(
+          " die Fotoloom kan lezen (JPG, PNG, GIF, BMP, HEIC, HEIF, AVIF, WebP of "
+          "TIFF):\n\n") +
+      names;
+  m_refused.clear();
+  ShowMessage(m_widgets.list->window(), MessageType::Information, text, MessageButtons::Ok);
 }
 
 void TSelectionList::AddFromBrowser() {

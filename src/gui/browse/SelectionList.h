@@ -88,6 +88,8 @@ class TSelectionList : public QObject {
                    TListedFiles listed, const std::string& decimal_separator);
   void AppendFound(const std::vector<TListEntry>& photos, bool from_scan);
   void EndAdd();
+  // Tells which files the add passed over because they are no photos the engine reads.
+  void ReportRefused();
   void SelectionChanged();
   // `Timer1`: loads the preview of the first selected entry once the selection has stayed.
   void PreviewTick();
@@ -99,6 +101,7 @@ class TSelectionList : public QObject {
 
   TWidgets m_widgets;
   bool m_busy = false;
+  QStringList m_refused;  // files of the running add that are no photos, named by the user
   QTimer m_preview_timer{this};
   // Counts selection changes; the load in flight belongs to the one it was started for.
   int m_selection_changes = 0;

@@ -37,6 +37,7 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/MainWindowFixture.h"
 #include "gui/support/PhotoListView.h"
+#include "gui/support/ScriptedMessages.h"
 #include "gui/support/TestPhotos.h"
 #include "gui/window/TFormMain.h"
 #include "support/TempDir.h"
@@ -256,6 +257,7 @@ class FolderBrowserTest : public QObject {
       QVERIFY(MakeFile(name));
     OpenPhotoFolder();
     Select({"a.jpg", "A.JPG", "b.png", "c.jpg2", "e.txt"});
+    test::ScriptedMessages messages;
 
     QSignalSpy ended(&m_window->form->SelectionList(), &TSelectionList::AddFinished);
     if (command == "drag") {
@@ -268,6 +270,9 @@ class FolderBrowserTest : public QObject {
     QVERIFY(ended.wait(kWait));
     QCOMPARE(Captions(), QStringList({"A.JPG", "b.png", "c.jpg2"}));
     QCOMPARE(test::Text(m_list, 0, 2), m_photos->path() + "/");
+    // The selected file that is no photo is not passed over in silence.
+    QCOMPARE(messages.asked.size(), 1);
+    QVERIFY(messages.asked[0].text.endsWith(":\n\ne.txt"));
 
     Select({"a.jpg", "d.jpg"});
     m_window->Find<QToolButton>("btnAdd")->click();

@@ -23,6 +23,7 @@
 #include "gui/browse/TFormMessage2.h"
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/PhotoListView.h"
+#include "gui/support/ScriptedMessages.h"
 #include "gui/support/TestPhotos.h"
 #include "gui/window/TFormMain.h"
 
@@ -96,8 +97,14 @@ class SelectionListTest : public QObject {
     for (const char* name :
          {"a.jpg", "A.JPG", "b.JPEG", "c.png", "d.jpg2", "e.txt", "sub/X.jpg", "SUB/x.jpg"})
       QVERIFY(MakeFile(name));
+    test::ScriptedMessages messages;
     QVERIFY(Drop({"a.jpg", "A.JPG", "b.JPEG", "c.png", "d.jpg2", "e.txt", "a.jpg"}));
     QCOMPARE(Captions(), QStringList({"a.jpg", "b.JPEG", "c.png", "d.jpg2"}));
+    // The file that is no photo is named with the reason; duplicates pass quietly.
+    QCOMPARE(messages.asked.size(), 1);
+    QCOMPARE(messages.asked[0].text,
+             QString("Dit bestand is niet toegevoegd, want het is geen foto die Fotoloom kan "
+                     "lezen (JPG, PNG, GIF, BMP, HEIC, HEIF, AVIF, WebP of TIFF):\n\ne.txt"));
     QCOMPARE(Status(), QString("Aantal foto's geselecteerd: 4"));
     QCOMPARE(test::Text(m_list, 0, 1),
              QString::fromStdString(SizeText(QFileInfo(Path("a.jpg")).size(),
@@ -110,6 +117,7 @@ class SelectionListTest : public QObject {
     QCOMPARE(Captions(), QStringList({"a.jpg", "b.JPEG", "c.png", "d.jpg2", "X.jpg"}));
     QCOMPARE(test::Text(m_list, 4, 2), Path("sub/"));
     QCOMPARE(Status(), QString("Aantal foto's geselecteerd: 5"));
+    QCOMPARE(messages.asked.size(), 1);
   }
 
   void droppedPhonePhotosAndScansAreTaken() {

@@ -21,6 +21,7 @@
 #include "gui/support/GuiTestMain.h"
 #include "gui/support/ModalDialogs.h"
 #include "gui/support/PhotoListView.h"
+#include "gui/support/ScriptedMessages.h"
 #include "gui/support/TestPhotos.h"
 #include "gui/window/SingleInstance.h"
 #include "gui/window/TFormMain.h"
@@ -80,10 +81,13 @@ class OpenFilesTest : public QObject {
   void theCommandLineFillsTheSelectionList() {
     QVERIFY(QDir::setCurrent(m_photos->path()));
     AnswerFolderQuestion(false);
+    test::ScriptedMessages messages;
     StartWindow({"/CUSTOM=KESTROVA", "a.jpg", "notities.txt", "weg.jpg", "-x",
                  QUrl::fromLocalFile(Path("b.jpeg")).toString(), Path("map")});
     QVERIFY(Added().wait(kWait));
     QCOMPARE(test::Captions(List()), QStringList({"a.jpg", "b.jpeg", "p1.jpg"}));
+    QTRY_COMPARE_WITH_TIMEOUT(messages.asked.size(), 1, kWait);
+    QVERIFY(messages.asked[0].text.endsWith(":\n\nnotities.txt"));
     QCOMPARE(test::Text(List(), 0, 2), m_photos->path() + "/");
     QCOMPARE(m_form->windowTitle(), QString("Fotoloom | Kestrova Custommode"));
     QCOMPARE(m_form->CustomMode(), QString("KESTROVA"));
