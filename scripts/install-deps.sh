@@ -21,6 +21,7 @@ packages=(
   libheif-examples  # bench/heic-timing.sh
   desktop-file-utils appstream man-db dpkg-dev  # scripts/check-package.sh
   clang libclang-rt-14-dev  # scripts/fuzz.sh: libFuzzer with AddressSanitizer and UBSan
+  clang-format-14  # scripts/check-format.sh
   libtiff-tools  # scripts/make-fuzz-seeds.py (with python3-pil, libjpeg-turbo-progs, libheif-examples)
 )
 
