@@ -105,7 +105,23 @@ TFormMain::TFormMain(const QString& data_folder, const QStringList& arguments, Q
   column->addWidget(m_pages, 1);
   column->addWidget(BuildBottomBar());
 
-  // Step 2 and the wizard that leads through the steps.
+  BuildStep2AndWizard();
+  AttachPhotoMenus();
+  BuildResultCommands();
+  BuildSelectionAndRun();
+  BuildPublishCommands();
+  BuildRotation();
+  BuildEditor();
+
+  setMinimumSize(650, 480);
+  resize(952, 665);
+  CentreOnScreen(this);
+}
+
+TFormMain::~TFormMain() = default;
+
+// Step 2 and the wizard that leads through the steps.
+void TFormMain::BuildStep2AndWizard() {
   m_step2 = new TStep2Panel(m_settings_file, m_settings, m_step2_tab);
   auto* step2_fill = new QVBoxLayout(m_step2_tab);
   step2_fill->setContentsMargins(0, 0, 0, 0);
@@ -125,7 +141,10 @@ TFormMain::TFormMain(const QString& data_folder, const QStringList& arguments, Q
        .set_result_commands_enabled = [this](bool enabled) { SetResultCommandsEnabled(enabled); },
        .save_settings = [this] { SaveSettings(); }});
   m_wizard->SetStartRun([this] { StartConversionRun(m_step2->CollectRunSettings()); });
+}
 
+// The context menus of both lists and previews, and the double clicks that edit a photo.
+void TFormMain::AttachPhotoMenus() {
   AttachContextMenu(m_selection_view, m_menus.selection);
   AttachContextMenu(m_step1_preview, m_menus.selection);
   AttachContextMenu(m_step3_strip_picture, m_menus.selection);
@@ -141,8 +160,10 @@ TFormMain::TFormMain(const QString& data_folder, const QStringList& arguments, Q
             &TFormMain::EditSelectedPhoto);
   connect(new TDoubleClicks(m_step3_preview), &TDoubleClicks::DoubleClicked, this,
           &TFormMain::EditResultPhoto);
+}
 
-  // The result list's own commands, and the keys and double clicks of both lists.
+// The result list's own commands, and the keys and double clicks of both lists.
+void TFormMain::BuildResultCommands() {
   new TResultCommands({.window = this,
                        .results = m_result_view,
                        .entries = m_result_entries,
@@ -161,8 +182,10 @@ TFormMain::TFormMain(const QString& data_folder, const QStringList& arguments, Q
                 {m_menus.rename_result, m_menus.rotate_result, m_menus.edit_result});
   TriggerOnEntryDoubleClick(m_selection_view, m_menus.edit_selection);
   TriggerOnEntryDoubleClick(m_result_view, m_menus.edit_result);
+}
 
-  // Step 1's list and the conversion run.
+// Step 1's list and the conversion run.
+void TFormMain::BuildSelectionAndRun() {
   m_selection = std::make_unique<TSelectionList>(
       TSelectionList::TWidgets{.list = m_selection_view,
                                .entries = m_selection_entries,
@@ -186,7 +209,7 @@ TFormMain::TFormMain(const QString& data_folder, const QStringList& arguments, Q
   // Files that came while an add ran follow once the add has finished.
   connect(m_selection.get(), &TSelectionList::AddFinished, this, [this] { OpenFiles({}); },
           Qt::QueuedConnection);
-  auto* result_preview = new TResultPreview(m_result_view, m_result_entries, m_step3_preview);
+  m_result_preview = new TResultPreview(m_result_view, m_result_entries, m_step3_preview);
   m_run = std::make_unique<TRunController>(
       m_run_gate, TRunController::TWidgets{.window = this,
                                          .results = m_result_view,
@@ -198,6 +221,10 @@ TFormMain::TFormMain(const QString& data_folder, const QStringList& arguments, Q
           &QLineEdit::setText);
   connect(m_run.get(), &TRunController::TargetFolderChanged, this, &TFormMain::SetTargetFolder);
   connect(m_run.get(), &TRunController::RunEnded, this, &TFormMain::ShowRunEnd);
+}
+
+// Export, the settings dialog's pages, upload and mail.
+void TFormMain::BuildPublishCommands() {
   connect(m_menus.export_photos, &QAction::triggered, this, &TFormMain::Fotosexporteren1Click);
   connect(m_menus.ftp_settings, &QAction::triggered, this, &TFormMain::FTPgegevensinstellenClick);
   connect(m_menus.email_settings, &QAction::triggered, this,
@@ -225,8 +252,10 @@ TFormMain::TFormMain(const QString& data_folder, const QStringList& arguments, Q
                              .trust_folder = m_data_folder,
                              .set_busy = [this](bool busy) { SetBusy(busy); },
                              .save_settings = [this] { SaveSettings(); }});
+}
 
-  // Rotation from both lists.
+// Rotation from both lists.
+void TFormMain::BuildRotation() {
   const auto set_busy = [this](bool busy) { SetBusy(busy); };
   m_selection_rotation = new TSelectionRotation(
       {.window = this,
@@ -248,10 +277,12 @@ TFormMain::TFormMain(const QString& data_folder, const QStringList& arguments, Q
           &TResultRotation::Roteren90gradenClick);
   connect(m_rotate_button, &QToolButton::clicked, m_result_rotation,
           &TResultRotation::Roteren90gradenClick);
-  connect(m_result_rotation, &TResultRotation::Turned, result_preview,
+  connect(m_result_rotation, &TResultRotation::Turned, m_result_preview,
           &TResultPreview::DrawSmoothly);
+}
 
-  // The photo editor, from both lists.
+// The photo editor, from both lists.
+void TFormMain::BuildEditor() {
   m_editor = new TFormImage(m_settings_file, this);
   connect(this, &TFormMain::EditSelectedPhoto, this, &TFormMain::Afbeeldingbewerken2Click);
   connect(m_menus.edit_selection, &QAction::triggered, this, &TFormMain::Afbeeldingbewerken2Click);
@@ -259,13 +290,7 @@ TFormMain::TFormMain(const QString& data_folder, const QStringList& arguments, Q
   connect(this, &TFormMain::EditResultPhoto, this, &TFormMain::Afbeeldingbewerken1Click);
   connect(m_menus.edit_result, &QAction::triggered, this, &TFormMain::Afbeeldingbewerken1Click);
   connect(m_edit_button, &QToolButton::clicked, this, &TFormMain::Afbeeldingbewerken1Click);
-
-  setMinimumSize(650, 480);
-  resize(952, 665);
-  CentreOnScreen(this);
 }
-
-TFormMain::~TFormMain() = default;
 
 void TFormMain::StartConversionRun(const TRunSettings& settings) {
   TRunSettings run = settings;

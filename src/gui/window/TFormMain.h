@@ -28,6 +28,7 @@ class TFormImage;
 class TPhotoListModel;
 class TStep2Panel;
 class TThumbnailBrowser;
+class TResultPreview;
 class TResultRotation;
 class TRunController;
 class TMailCommand;
@@ -126,6 +127,14 @@ class TFormMain : public QWidget {
   void Emailinstellingen1Click();
   // The group of a custom-mode upload, on the settings dialog's website page.
   bool AskUploadGroup(TGroupValues& group);
+  // The parts of the window, built in this order by the constructor.
+  void BuildStep2AndWizard();
+  void AttachPhotoMenus();
+  void BuildResultCommands();
+  void BuildSelectionAndRun();
+  void BuildPublishCommands();
+  void BuildRotation();
+  void BuildEditor();
   QWidget* BuildStepsPage();
   // Step 1's upper half: the header line with the view buttons, the folder tree and the
   // thumbnail browser.
@@ -189,6 +198,7 @@ class TFormMain : public QWidget {
   std::unique_ptr<TRunController> m_run;
   TSelectionRotation* m_selection_rotation = nullptr;
   TResultRotation* m_result_rotation = nullptr;
+  TResultPreview* m_result_preview = nullptr;
   std::unique_ptr<TUploadCommand> m_upload;
   std::unique_ptr<TMailCommand> m_mail;
 };
