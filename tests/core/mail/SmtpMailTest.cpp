@@ -134,7 +134,8 @@ TEST_F(SmtpMailTest, TheDateIsEnglishUnderADutchLocale) {
   // "Fri, 11 Dec 2026 12:12:25 +0000": English names, whatever the locale; 9 stands for a digit.
   std::string shape = date;
   for (char& c : shape) c = std::isdigit(static_cast<unsigned char>(c)) ? '9' : c;
-  EXPECT_EQ(shape.substr(3), ", 99 " + date.substr(8, 3) + " 9999 99:99:99 +0000") << date;
+  EXPECT_EQ(shape.substr(3), ", 99 " + date.substr(8, 3) + " 9999 99:99:99 +9999") << date;
+  EXPECT_TRUE(date.ends_with(" +0000")) << date;
   EXPECT_NE(std::string("MonTueWedThuFriSatSun").find(date.substr(0, 3)), std::string::npos) << date;
   EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(date.substr(8, 3)),
             std::string::npos) << date;
