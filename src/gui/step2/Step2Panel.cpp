@@ -90,6 +90,12 @@ TStep2Panel::TStep2Panel(TIniFile& settings_file, TSettings& settings, QWidget* 
   m_arrangement->addLayout(m_left, 0, 0);
   Arrange(false);
   AlignFieldGrids(box);
+  // Room for the widest option panel, shown or not (measured with the labels aligned):
+  // showing or hiding one moves nothing beside the column.
+  int widest = 0;
+  for (const QWidget* panel : m_option_panels->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    widest = std::max(widest, panel->sizeHint().width());
+  m_option_panels->setMinimumWidth(widest);
 
   // A window too small for the whole page scrolls it.
   auto* scroll = new QScrollArea(this);
@@ -138,7 +144,8 @@ void TStep2Panel::resizeEvent(QResizeEvent* event) {
   for (const QWidget* group : m_choices->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
     choices = std::max(choices, group->sizeHint().width());
   const QMargins margins = m_arrangement->contentsMargins();
-  const int wide = margins.left() + m_fields->sizeHint().width() + kOptionPanelGap + choices +
+  const int left = std::max(m_fields->sizeHint().width(), m_option_panels->minimumWidth());
+  const int wide = margins.left() + left + kOptionPanelGap + choices +
                    margins.right() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (const bool narrow = event->size().width() < wide; narrow != m_narrow) Arrange(narrow);
 
