@@ -4,17 +4,20 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <optional>
 
 #include "gui/browse/ThumbnailBrowser.h"
+#include "gui/common/PhotoListModel.h"
 #include "gui/step2/SizeProfilePanel.h"
 #include "gui/step2/Step2Panel.h"
 #include "gui/common/MessageBoxDialog.h"
 #include "gui/support/ModalDialogs.h"
 #include "gui/support/MainWindowFixture.h"
+#include "gui/support/PhotoListView.h"
 #include "gui/support/TestPhotos.h"
 
 namespace fotoloom {
@@ -65,6 +68,32 @@ class WindowLooksTest : public QObject {
     // The path is shown whole while there is room for it.
     QVERIFY2(list->columnWidth(2) >= list->fontMetrics().horizontalAdvance(folder),
              qPrintable(QString("%1 %2 %3 of %4").arg(list->columnWidth(0)).arg(list->columnWidth(1)).arg(list->columnWidth(2)).arg(list->viewport()->width())));
+  }
+
+  // In a narrow window the result list's last column still shows its paths whole (the list
+  // scrolls sideways); it measures the rows in sight, not the ten thousand further down.
+  void lastColumnShowsItsTextsInSight() {
+    QVERIFY(m_fx->ShowActive());
+    m_fx->form->resize(650, 480);
+    m_fx->Find<QStackedWidget>("Notebook1")->setCurrentIndex(1);
+    auto* list = m_fx->Find<QTreeView>("ListView3");
+    const QString in_sight = "/home/gebruiker/Afbeeldingen/Vakantie aan de kust in 2024/";
+    const QString far_down = in_sight + "Tweede week, de dagen in de bergen en aan het meer/";
+    std::vector<TListEntry> entries(10000, TListEntry{"foto.jpg", "1.0 kB", "/foto's/",
+                                                      "foto.jpg", false});
+    entries.front().folder = in_sight.toStdString();
+    entries.back().folder = far_down.toStdString();
+    qobject_cast<TPhotoListModel*>(list->model())->Append(entries);
+    const int in_sight_width = list->fontMetrics().horizontalAdvance(in_sight);
+    const int far_down_width = list->fontMetrics().horizontalAdvance(far_down);
+    QTRY_VERIFY2(list->columnWidth(2) >= in_sight_width,
+                 qPrintable(QString("%1 of %2").arg(list->columnWidth(2)).arg(in_sight_width)));
+    QVERIFY(list->columnWidth(2) < far_down_width);
+
+    test::ClickRow(list, 0);
+    QTest::keyClick(list, Qt::Key_End);
+    QTRY_VERIFY2(list->columnWidth(2) >= far_down_width,
+                 qPrintable(QString("%1 of %2").arg(list->columnWidth(2)).arg(far_down_width)));
   }
 
   void detailsViewColumnsFitTheirTextsAndFillTheView() {
