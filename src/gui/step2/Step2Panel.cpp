@@ -19,6 +19,7 @@
 #include "core/base/Path.h"
 #include "gui/step2/DefaultExportFolder.h"
 #include "gui/step2/FieldGrid.h"
+#include "gui/common/FileDialogs.h"
 #include "gui/common/HandlerGuard.h"
 #include "gui/step2/NamingGroup.h"
 #include "gui/step2/SizeProfilePanel.h"
@@ -237,8 +238,12 @@ void TStep2Panel::btnSelectExportmapClick() {
   Guard(this, [this] {
     const QString target = QString::fromStdString(m_settings.Exportmap);
     const QString start = !target.isEmpty() && QDir(target).exists() ? target : QDir::homePath();
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Selecteer doelmap"), start, QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(this, QStringLiteral("Selecteer doelmap"), start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    ShowDatesInDutch(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString chosen = dialog.selectedFiles().constFirst();
     const QString trimmed = chosen.trimmed();
     if (trimmed.isEmpty() || trimmed == QString(QChar::fromLatin1(kPathSeparator))) return;
     editExportMap->setText(QString::fromStdString(IncludeTrailingSeparator(chosen.toStdString())));

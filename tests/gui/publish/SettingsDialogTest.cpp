@@ -1,5 +1,6 @@
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <functional>
 #include <memory>
@@ -295,13 +297,24 @@ class SettingsDialogTest : public QObject {
     QVERIFY(group.add_to_group);
 
     group.date = QDate(2024, 5, 1);
+    QString shown_text, calendar_month;
     WhenDialogShows([&](TFormInstellingen* dialog) {
-      shown_date = Find<QDateEdit>(dialog, "editDatum")->date();
+      auto* date = Find<QDateEdit>(dialog, "editDatum");
+      shown_date = date->date();
+      // In Dutch, in the field and in the calendar that its arrow opens.
+      shown_text = date->text();
+      QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+      QTRY_VERIFY(date->calendarWidget()->isVisible());
+      calendar_month = date->calendarWidget()->findChild<QToolButton*>("qt_calendar_monthbutton")
+                           ->text();
+      QTest::keyClick(date->calendarWidget(), Qt::Key_Escape);
       QVERIFY(Find<QCheckBox>(dialog, "chkAddGroup")->isChecked());
       Click(dialog, "btnOpslaan");
     });
     QVERIFY(OpenSettingsDialog(TSettingsPage::Website, settings, {}, nullptr, &group));
     QCOMPARE(shown_date, QDate(2024, 5, 1));
+    QCOMPARE(shown_text, QStringLiteral("01-05-2024"));
+    QCOMPARE(calendar_month, QStringLiteral("mei"));
     QCOMPARE(group.date, QDate(2024, 5, 1));
   }
 

@@ -1,10 +1,15 @@
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
@@ -46,6 +51,14 @@ bool ColumnsFillTheWidth(const QTreeView* list) {
     used += list->columnWidth(column);
   }
   return used == list->viewport()->width();
+}
+
+// The row of the list that shows `name`, or -1.
+int RowOf(const QTreeView* list, const QString& name) {
+  for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+    if (list->model()->index(row, 0, list->rootIndex()).data().toString() == name) return row;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -141,6 +154,42 @@ class WindowLooksTest : public QObject {
                    button->visibleRegion().boundingRect() == button->rect(),
                name);
     }
+  }
+
+  // The file dialogs show the files' dates in Dutch numbers, not in the system's language.
+  void fileDialogsShowDatesInDutch_data() {
+    QTest::addColumn<QString>("browse");  // the button that opens the dialog
+    QTest::addColumn<QString>("shown");   // a file or folder that the dialog shows
+    QTest::newRow("logo") << "btnSelectLogo" << "logo.png";
+    QTest::newRow("target folder") << "btnSelectExportmap" << "vakantie";
+  }
+  void fileDialogsShowDatesInDutch() {
+    QFETCH(QString, browse);
+    QFETCH(QString, shown);
+    const QString folder = m_fx->Home() + "/bladeren/";
+    QVERIFY(QDir().mkpath(folder + "vakantie"));
+    QVERIFY(test::WriteTextFile(folder + "logo.png", "logo"));
+    const QString modified =
+        QFileInfo(folder + shown).lastModified().toString("dd-MM-yyyy HH:mm");
+    QVERIFY(m_fx->ShowActive());
+    auto* tabs = m_fx->Find<QTabWidget>("PageControl1");
+    tabs->setTabVisible(1, true);
+    tabs->setCurrentIndex(1);
+    m_fx->form->Settings().Exportmap = folder.toStdString();
+    QTest::mouseClick(m_fx->Find<QCheckBox>("chkAddLogo"), Qt::LeftButton);
+    m_fx->Find<QLineEdit>("editLogo")->setText(folder);
+
+    QString date;
+    test::WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
+      auto* details = dialog->findChild<QToolButton*>("detailModeButton");
+      QTest::mouseClick(details, Qt::LeftButton);
+      auto* files = dialog->findChild<QTreeView*>("treeView");
+      QTRY_VERIFY(files->isVisible() && RowOf(files, shown) >= 0);
+      date = files->model()->index(RowOf(files, shown), 3, files->rootIndex()).data().toString();
+      dialog->reject();
+    });
+    QTest::mouseClick(m_fx->Find<QPushButton>(browse), Qt::LeftButton);
+    QCOMPARE(date, modified);
   }
 
   void dialogsHaveADialogFrame() {
