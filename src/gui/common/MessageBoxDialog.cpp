@@ -22,6 +22,32 @@ QMessageBox::Icon IconOf(MessageType type) {
   return QMessageBox::NoIcon;
 }
 
+// The text as the box shows it. Qt breaks lines between words only, so a long file name
+// would widen the box up to the screen's width and still run off its edge: a word longer
+// than kLongWord characters may break anywhere (a zero-width space between its characters).
+QString TextToShow(const QString& text) {
+  constexpr qsizetype kLongWord = 24;
+  constexpr QChar kBreakHere(0x200B);
+  QString shown;
+  qsizetype at = 0;
+  while (at < text.size()) {
+    qsizetype end = at;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const QStringView word = QStringView(text).mid(at, end - at);
+    for (qsizetype i = 0; i < word.size(); ++i) {
+      if (word.size() > kLongWord) {
+        shown += word[i];
+        if (i + 1 < word.size() && !word[i].isHighSurrogate()) shown += kBreakHere;
+      } else {
+        shown += word[i];
+      }
+    }
+    while (end < text.size() && text[end].isSpace()) shown += text[end++];
+    at = end;
+  }
+  return shown;
+}
+
 }  // namespace
 
 MessageBoxDialog::MessageBoxDialog(QWidget* parent, const MessageRequest& request)
@@ -29,7 +55,7 @@ MessageBoxDialog::MessageBoxDialog(QWidget* parent, const MessageRequest& reques
   GiveDialogFrame(this);
   setIcon(IconOf(request.type));
   setWindowTitle(request.caption);
-  setText(request.text);
+  setText(TextToShow(request.text));
   setTextFormat(Qt::PlainText);
   switch (request.buttons) {
     case MessageButtons::Ok:
