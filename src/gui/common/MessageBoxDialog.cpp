@@ -25,9 +25,11 @@ QMessageBox::Icon IconOf(MessageType type) {
 // The text as the box shows it. Qt breaks lines between words only, so a long file name
 // would widen the box up to the screen's width and still run off its edge: a word longer
 // than kLongWord characters may break anywhere (a zero-width space between its characters).
+// A hyphen inside a shorter word never ends a line: "e-mails", not "e-" and "mails".
 QString TextToShow(const QString& text) {
   constexpr qsizetype kLongWord = 24;
   constexpr QChar kBreakHere(0x200B);
+  constexpr QChar kNonBreakingHyphen(0x2011);
   QString shown;
   qsizetype at = 0;
   while (at < text.size()) {
@@ -35,9 +37,12 @@ QString TextToShow(const QString& text) {
     while (end < text.size() && !text[end].isSpace()) ++end;
     const QStringView word = QStringView(text).mid(at, end - at);
     for (qsizetype i = 0; i < word.size(); ++i) {
+      const bool inside = i > 0 && i + 1 < word.size();
       if (word.size() > kLongWord) {
         shown += word[i];
         if (i + 1 < word.size() && !word[i].isHighSurrogate()) shown += kBreakHere;
+      } else if (word[i] == u'-' && inside && word[i - 1].isLetter() && word[i + 1].isLetter()) {
+        shown += kNonBreakingHyphen;
       } else {
         shown += word[i];
       }
