@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -652,6 +653,36 @@ class SettingsDialogTest : public QObject {
     QCOMPARE(settings.EmailAddress, "marie@example.nl");
     QCOMPARE(settings.EmailCC, "kees@example.nl");
     QCOMPARE(settings.EmailBody, "Tot zaterdag\nJan");
+  }
+
+  // The labels inside the SMTP rows keep their distance from the fields beside them.
+  void smtpRowsKeepLabelsApartFromTheirFields() {
+    TSettings settings;
+    settings.EmailUseOutLook = false;  // so that the SMTP fields show
+    QStringList touching;
+    WhenDialogShows([&](TFormInstellingen* dialog) {
+      const auto left_of = [&](const char* name) {
+        const QWidget* field = Find<QWidget>(dialog, name);
+        return field->mapTo(dialog, QPoint(0, 0)).x();
+      };
+      const auto right_of = [&](const char* name) {
+        const QWidget* field = Find<QWidget>(dialog, name);
+        return field->mapTo(dialog, QPoint(field->width(), 0)).x();
+      };
+      for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        const int label_left = label->mapTo(dialog, QPoint(0, 0)).x();
+        const int label_right = label_left + label->width();
+        if (label->text() == "Poort" &&
+            (label_left - right_of("EditEmailHost") < 4 || left_of("EditEmailPort") - label_right < 4))
+          touching << label->text();
+        if (label->text().startsWith("Maximale grootte") &&
+            left_of("editEmailMaxMB") - label_right < 4)
+          touching << label->text();
+      }
+      QTest::qWait(0);
+    });
+    QVERIFY(!OpenSettingsDialog(TSettingsPage::EmailSettings, settings, {}, nullptr, nullptr));
+    QCOMPARE(touching, QStringList());
   }
 
   // "&Annuleren" and the window's close button store nothing on any page and write no file.
