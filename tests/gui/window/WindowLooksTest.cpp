@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -190,6 +191,30 @@ class WindowLooksTest : public QObject {
     });
     QTest::mouseClick(m_fx->Find<QPushButton>(browse), Qt::LeftButton);
     QCOMPARE(date, modified);
+  }
+
+  // The heading of step 1 wraps in a narrow window and shows whole.
+  void step1HeadingShowsWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smallest") << QSize(650, 480);
+    QTest::newRow("at start") << QSize(952, 665);
+  }
+  void step1HeadingShowsWhole() {
+    QFETCH(QSize, size);
+    QVERIFY(m_fx->ShowActive());
+    m_fx->form->resize(size);
+    QTRY_COMPARE(m_fx->form->size(), size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::qWait(20);
+    auto* heading = m_fx->Find<QLabel>("lblStep1");
+    const QRect room = heading->contentsRect();
+    const QRect needed = heading->fontMetrics().boundingRect(
+        room, Qt::TextWordWrap | int(heading->alignment()), heading->text());
+    QVERIFY2(room.width() >= heading->fontMetrics().horizontalAdvance(heading->text()) ||
+                 (heading->wordWrap() && room.height() >= needed.height()),
+             qPrintable(QString("%1 x %2 for %3 x %4").arg(room.width()).arg(room.height())
+                            .arg(needed.width()).arg(needed.height())));
+    QCOMPARE(heading->visibleRegion().boundingRect(), heading->rect());
   }
 
   void dialogsHaveADialogFrame() {
