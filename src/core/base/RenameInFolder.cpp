@@ -40,8 +40,7 @@ Error RenameError(const std::string& folder, const std::string& old_name,
                   const std::string& new_name, int error_number) {
   const std::string opening = error_number == ENAMETOOLONG ? "De nieuwe naam is te lang. " : "";
   return Error(opening + "Kan de naam van \"" + IncludeTrailingSeparator(folder) + old_name +
-               "\" niet wijzigen in \"" + new_name + "\" (" + SystemErrorText(error_number) +
-               ").");
+               "\" niet wijzigen in \"" + new_name + "\" (" + SystemErrorText(error_number) + ").");
 }
 
 // Checks both names and opens the folder; throws when either fails.

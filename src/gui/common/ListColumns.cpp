@@ -38,8 +38,7 @@ void FitLastColumn(QHeaderView* header) {
   const int needed = std::max(TextsInSightWidth(view, last), header->sectionSizeHint(last));
   const int others = header->length() - header->sectionSize(last);
   const bool room = others + needed <= header->viewport()->width();
-  if (room == header->stretchLastSection() && (room || header->sectionSize(last) == needed))
-    return;
+  if (room == header->stretchLastSection() && (room || header->sectionSize(last) == needed)) return;
   // Switched off and on again, the stretch sizes the column to the room at once.
   header->setStretchLastSection(false);
   if (room)

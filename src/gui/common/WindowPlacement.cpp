@@ -46,10 +46,10 @@ bool IsPlacedWindow(const QWidget* widget) {
 
 QRect FitInside(const QRect& frame, const QRect& available) {
   const QSize size = frame.size().boundedTo(available.size());
-  const int x = std::clamp(frame.x(), available.left(), available.left() + available.width() -
-                                                            size.width());
-  const int y = std::clamp(frame.y(), available.top(), available.top() + available.height() -
-                                                           size.height());
+  const int x =
+      std::clamp(frame.x(), available.left(), available.left() + available.width() - size.width());
+  const int y =
+      std::clamp(frame.y(), available.top(), available.top() + available.height() - size.height());
   return {QPoint(x, y), size};
 }
 

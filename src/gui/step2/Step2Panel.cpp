@@ -146,8 +146,8 @@ void TStep2Panel::resizeEvent(QResizeEvent* event) {
     choices = std::max(choices, group->sizeHint().width());
   const QMargins margins = m_arrangement->contentsMargins();
   const int left = std::max(m_fields->sizeHint().width(), m_option_panels->minimumWidth());
-  const int wide = margins.left() + left + kOptionPanelGap + choices +
-                   margins.right() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int wide = margins.left() + left + kOptionPanelGap + choices + margins.right() +
+                   style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (const bool narrow = event->size().width() < wide; narrow != m_narrow) Arrange(narrow);
 
 }

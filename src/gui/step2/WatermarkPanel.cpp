@@ -70,8 +70,7 @@ void TWatermarkPanel::SetTransparancy(int opacity) {
 
 void TWatermarkPanel::btnSelectLogoClick() {
   Guard(this, [this] {
-    QFileDialog dialog(this, QStringLiteral("Foto's selecteren"), editLogo->text(),
-                       kPictureFilter);
+    QFileDialog dialog(this, QStringLiteral("Foto's selecteren"), editLogo->text(), kPictureFilter);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     ShowDatesInDutch(&dialog);

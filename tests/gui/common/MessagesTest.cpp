@@ -121,8 +121,8 @@ class MessagesTest : public QObject {
     const QString question =
         "De foto's zijn samen groter dan 8 MB. Ze worden verdeeld over 4 e-mails. Wilt u "
         "doorgaan?";
-    MessageBoxDialog box(nullptr, {MessageType::Confirmation, "Akkoord", question,
-                                   MessageButtons::YesNo});
+    MessageBoxDialog box(nullptr,
+                         {MessageType::Confirmation, "Akkoord", question, MessageButtons::YesNo});
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const auto* label = box.findChild<QLabel*>("qt_msgbox_label");

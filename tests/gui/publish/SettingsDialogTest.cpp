@@ -306,8 +306,8 @@ class SettingsDialogTest : public QObject {
       shown_text = date->text();
       QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
       QTRY_VERIFY(date->calendarWidget()->isVisible());
-      calendar_month = date->calendarWidget()->findChild<QToolButton*>("qt_calendar_monthbutton")
-                           ->text();
+      calendar_month =
+          date->calendarWidget()->findChild<QToolButton*>("qt_calendar_monthbutton")->text();
       QTest::keyClick(date->calendarWidget(), Qt::Key_Escape);
       QVERIFY(Find<QCheckBox>(dialog, "chkAddGroup")->isChecked());
       Click(dialog, "btnOpslaan");
@@ -672,8 +672,8 @@ class SettingsDialogTest : public QObject {
       for (const QLabel* label : dialog->findChildren<QLabel*>()) {
         const int label_left = label->mapTo(dialog, QPoint(0, 0)).x();
         const int label_right = label_left + label->width();
-        if (label->text() == "Poort" &&
-            (label_left - right_of("EditEmailHost") < 4 || left_of("EditEmailPort") - label_right < 4))
+        if (label->text() == "Poort" && (label_left - right_of("EditEmailHost") < 4 ||
+                                         left_of("EditEmailPort") - label_right < 4))
           touching << label->text();
         if (label->text().startsWith("Maximale grootte") &&
             left_of("editEmailMaxMB") - label_right < 4)

@@ -88,8 +88,8 @@ class Step2LayoutTest : public QObject {
     m_fx->form->resize(size);
     Settle();
     const QList<QRect> before = Geometries();
-    for (const char* name : {"RadioRenameGenerate", "RadioRenameUnique", "RadioRenameGenerate",
-                             "RadioRenameSame"}) {
+    for (const char* name :
+         {"RadioRenameGenerate", "RadioRenameUnique", "RadioRenameGenerate", "RadioRenameSame"}) {
       auto* radio = m_fx->Find<QRadioButton>(name);
       const QPoint clicked_at = radio->mapToGlobal(radio->rect().center());
       QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());

@@ -93,8 +93,8 @@ class WindowLooksTest : public QObject {
     auto* list = m_fx->Find<QTreeView>("ListView3");
     const QString in_sight = "/home/gebruiker/Afbeeldingen/Vakantie aan de kust in 2024/";
     const QString far_down = in_sight + "Tweede week, de dagen in de bergen en aan het meer/";
-    std::vector<TListEntry> entries(10000, TListEntry{"foto.jpg", "1.0 kB", "/foto's/",
-                                                      "foto.jpg", false});
+    std::vector<TListEntry> entries(
+        10000, TListEntry{"foto.jpg", "1.0 kB", "/foto's/", "foto.jpg", false});
     entries.front().folder = in_sight.toStdString();
     entries.back().folder = far_down.toStdString();
     qobject_cast<TPhotoListModel*>(list->model())->Append(entries);
@@ -161,8 +161,10 @@ class WindowLooksTest : public QObject {
   void fileDialogsShowDatesInDutch_data() {
     QTest::addColumn<QString>("browse");  // the button that opens the dialog
     QTest::addColumn<QString>("shown");   // a file or folder that the dialog shows
-    QTest::newRow("logo") << "btnSelectLogo" << "logo.png";
-    QTest::newRow("target folder") << "btnSelectExportmap" << "vakantie";
+    QTest::newRow("logo") << "btnSelectLogo"
+                          << "logo.png";
+    QTest::newRow("target folder") << "btnSelectExportmap"
+                                   << "vakantie";
   }
   void fileDialogsShowDatesInDutch() {
     QFETCH(QString, browse);
@@ -170,8 +172,7 @@ class WindowLooksTest : public QObject {
     const QString folder = m_fx->Home() + "/bladeren/";
     QVERIFY(QDir().mkpath(folder + "vakantie"));
     QVERIFY(test::WriteTextFile(folder + "logo.png", "logo"));
-    const QString modified =
-        QFileInfo(folder + shown).lastModified().toString("dd-MM-yyyy HH:mm");
+    const QString modified = QFileInfo(folder + shown).lastModified().toString("dd-MM-yyyy HH:mm");
     QVERIFY(m_fx->ShowActive());
     auto* tabs = m_fx->Find<QTabWidget>("PageControl1");
     tabs->setTabVisible(1, true);
@@ -212,8 +213,11 @@ class WindowLooksTest : public QObject {
         room, Qt::TextWordWrap | int(heading->alignment()), heading->text());
     QVERIFY2(room.width() >= heading->fontMetrics().horizontalAdvance(heading->text()) ||
                  (heading->wordWrap() && room.height() >= needed.height()),
-             qPrintable(QString("%1 x %2 for %3 x %4").arg(room.width()).arg(room.height())
-                            .arg(needed.width()).arg(needed.height())));
+             qPrintable(QString("%1 x %2 for %3 x %4")
+                            .arg(room.width())
+                            .arg(room.height())
+                            .arg(needed.width())
+                            .arg(needed.height())));
     QCOMPARE(heading->visibleRegion().boundingRect(), heading->rect());
   }
 
