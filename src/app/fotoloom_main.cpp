@@ -7,6 +7,7 @@
 #include "gui/common/Artwork.h"
 #include "gui/common/DutchLanguage.h"
 #include "gui/common/WheelToArrowKeys.h"
+#include "gui/common/WindowPlacement.h"
 #include "gui/window/CommandLineFiles.h"
 #include "gui/window/SingleInstance.h"
 #include "gui/window/TFormMain.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv) {
   fotoloom::UseDutchLanguage();
   fotoloom::WheelToArrowKeys wheel_to_arrow_keys;
   app.installEventFilter(&wheel_to_arrow_keys);
+  fotoloom::WindowsOnScreen::Watch();
 
   const QString data_folder = QString::fromStdString(fotoloom::DataFolder());
   fotoloom::TFormMain form(data_folder, arguments);

@@ -35,10 +35,12 @@ Error TakenError(const std::string& folder, const std::string& new_name) {
                "\". Kies een andere naam.");
 }
 
+// The system's reason, in its own language, follows the Dutch text in parentheses.
 Error RenameError(const std::string& folder, const std::string& old_name,
                   const std::string& new_name, int error_number) {
-  return Error("Kan de naam van \"" + IncludeTrailingSeparator(folder) + old_name +
-               "\" niet wijzigen in \"" + new_name + "\". " + SystemErrorText(error_number));
+  const std::string opening = error_number == ENAMETOOLONG ? "De nieuwe naam is te lang. " : "";
+  return Error(opening + "Kan de naam van \"" + IncludeTrailingSeparator(folder) + old_name +
+               "\" niet wijzigen in \"" + new_name + "\" (" + SystemErrorText(error_number) + ").");
 }
 
 // Checks both names and opens the folder; throws when either fails.

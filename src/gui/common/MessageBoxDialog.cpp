@@ -22,6 +22,37 @@ QMessageBox::Icon IconOf(MessageType type) {
   return QMessageBox::NoIcon;
 }
 
+// The text as the box shows it. Qt breaks lines between words only, so a long file name
+// would widen the box up to the screen's width and still run off its edge: a word longer
+// than kLongWord characters may break anywhere (a zero-width space between its characters).
+// A hyphen inside a shorter word never ends a line: "e-mails", not "e-" and "mails".
+QString TextToShow(const QString& text) {
+  constexpr qsizetype kLongWord = 24;
+  constexpr QChar kBreakHere(0x200B);
+  constexpr QChar kNonBreakingHyphen(0x2011);
+  QString shown;
+  qsizetype at = 0;
+  while (at < text.size()) {
+    qsizetype end = at;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const QStringView word = QStringView(text).mid(at, end - at);
+    for (qsizetype i = 0; i < word.size(); ++i) {
+      const bool inside = i > 0 && i + 1 < word.size();
+      if (word.size() > kLongWord) {
+        shown += word[i];
+        if (i + 1 < word.size() && !word[i].isHighSurrogate()) shown += kBreakHere;
+      } else if (word[i] == u'-' && inside && word[i - 1].isLetter() && word[i + 1].isLetter()) {
+        shown += kNonBreakingHyphen;
+      } else {
+        shown += word[i];
+      }
+    }
+    while (end < text.size() && text[end].isSpace()) shown += text[end++];
+    at = end;
+  }
+  return shown;
+}
+
 }  // namespace
 
 MessageBoxDialog::MessageBoxDialog(QWidget* parent, const MessageRequest& request)
@@ -29,7 +60,7 @@ MessageBoxDialog::MessageBoxDialog(QWidget* parent, const MessageRequest& reques
   GiveDialogFrame(this);
   setIcon(IconOf(request.type));
   setWindowTitle(request.caption);
-  setText(request.text);
+  setText(TextToShow(request.text));
   setTextFormat(Qt::PlainText);
   switch (request.buttons) {
     case MessageButtons::Ok:

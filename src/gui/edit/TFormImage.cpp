@@ -19,6 +19,7 @@
 #include "core/imaging/SafeRewrite.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/Settings.h"
+#include "gui/common/FileDialogs.h"
 #include "gui/common/FormHeader.h"
 #include "gui/common/HandlerGuard.h"
 #include "gui/common/Messages.h"
@@ -418,6 +419,7 @@ void TFormImage::SaveShownPicture() {
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setNameFilter(QStringLiteral("JPEG-afbeeldingen (*.jpg *.jpeg)"));
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    ShowDatesInDutch(&dialog);
     dialog.selectFile(ProposedSaveName(m_photo_file));
     QString chosen;
     while (chosen.isEmpty()) {

@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "core/publish/RemoteAccount.h"
@@ -255,18 +256,24 @@ QWidget* TFormInstellingen::BuildEmailSettingsPage() {
   connect(RadioSendEmailFotoloom, &QRadioButton::toggled, panelEmailInstellingen,
           &QWidget::setVisible);
 
+  QFormLayout* smtp = NewForm(panel);
+  smtp->setContentsMargins(8, 6, 8, 6);
+  // A row inside the form keeps no distance of its own (the form's spacing differs across
+  // and down): its label and fields get the distance of the form's labels from its fields,
+  // or 6 where the style leaves that to the controls.
+  const int row_spacing = std::max(smtp->horizontalSpacing(), 6);
   auto* host_row = new QHBoxLayout;
+  host_row->setSpacing(row_spacing);
   host_row->addWidget(EditEmailHost, 1);
   host_row->addWidget(new QLabel(QStringLiteral("Poort"), panel));
   host_row->addWidget(EditEmailPort);
-  QFormLayout* smtp = NewForm(panel);
-  smtp->setContentsMargins(8, 6, 8, 6);
   smtp->addRow(QStringLiteral("Host (smtp)"), host_row);
   smtp->addRow(QStringLiteral("Van emailadres"), EditEmailFrom);
   smtp->addRow(QStringLiteral("Gebruikersnaam"), EditEmailUsername);
   smtp->addRow(QStringLiteral("Wachtwoord"), EditEmailPassword);
   // The size shares the security's line: the fixed window has no room for another row.
   auto* security_row = new QHBoxLayout;
+  security_row->setSpacing(row_spacing);
   security_row->addWidget(cmbBeveiliging);
   security_row->addStretch();
   security_row->addWidget(new QLabel(QStringLiteral("Maximale grootte per e-mail (MB)"), panel));

@@ -19,6 +19,7 @@
 #include "core/base/Path.h"
 #include "gui/step2/DefaultExportFolder.h"
 #include "gui/step2/FieldGrid.h"
+#include "gui/common/FileDialogs.h"
 #include "gui/common/HandlerGuard.h"
 #include "gui/step2/NamingGroup.h"
 #include "gui/step2/SizeProfilePanel.h"
@@ -90,6 +91,12 @@ TStep2Panel::TStep2Panel(TIniFile& settings_file, TSettings& settings, QWidget* 
   m_arrangement->addLayout(m_left, 0, 0);
   Arrange(false);
   AlignFieldGrids(box);
+  // Room for the widest option panel, shown or not (measured with the labels aligned):
+  // showing or hiding one moves nothing beside the column.
+  int widest = 0;
+  for (const QWidget* panel : m_option_panels->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    widest = std::max(widest, panel->sizeHint().width());
+  m_option_panels->setMinimumWidth(widest);
 
   // A window too small for the whole page scrolls it.
   auto* scroll = new QScrollArea(this);
@@ -138,8 +145,9 @@ void TStep2Panel::resizeEvent(QResizeEvent* event) {
   for (const QWidget* group : m_choices->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
     choices = std::max(choices, group->sizeHint().width());
   const QMargins margins = m_arrangement->contentsMargins();
-  const int wide = margins.left() + m_fields->sizeHint().width() + kOptionPanelGap + choices +
-                   margins.right() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const int left = std::max(m_fields->sizeHint().width(), m_option_panels->minimumWidth());
+  const int wide = margins.left() + left + kOptionPanelGap + choices + margins.right() +
+                   style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (const bool narrow = event->size().width() < wide; narrow != m_narrow) Arrange(narrow);
 
 }
@@ -230,8 +238,12 @@ void TStep2Panel::btnSelectExportmapClick() {
   Guard(this, [this] {
     const QString target = QString::fromStdString(m_settings.Exportmap);
     const QString start = !target.isEmpty() && QDir(target).exists() ? target : QDir::homePath();
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, QStringLiteral("Selecteer doelmap"), start, QFileDialog::ShowDirsOnly);
+    QFileDialog dialog(this, QStringLiteral("Selecteer doelmap"), start);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    ShowDatesInDutch(&dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString chosen = dialog.selectedFiles().constFirst();
     const QString trimmed = chosen.trimmed();
     if (trimmed.isEmpty() || trimmed == QString(QChar::fromLatin1(kPathSeparator))) return;
     editExportMap->setText(QString::fromStdString(IncludeTrailingSeparator(chosen.toStdString())));

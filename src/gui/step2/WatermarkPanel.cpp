@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "gui/common/FileDialogs.h"
 #include "gui/common/HandlerGuard.h"
 #include "gui/common/WidgetHelpers.h"
 #include "gui/step2/FieldGrid.h"
@@ -69,9 +70,12 @@ void TWatermarkPanel::SetTransparancy(int opacity) {
 
 void TWatermarkPanel::btnSelectLogoClick() {
   Guard(this, [this] {
-    const QStringList chosen =
-        QFileDialog::getOpenFileNames(this, QStringLiteral("Foto's selecteren"), editLogo->text(),
-                                      kPictureFilter, nullptr, QFileDialog::HideNameFilterDetails);
+    QFileDialog dialog(this, QStringLiteral("Foto's selecteren"), editLogo->text(), kPictureFilter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    ShowDatesInDutch(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QStringList chosen = dialog.selectedFiles();
     if (!chosen.isEmpty()) editLogo->setText(chosen.first());
   });
 }

@@ -545,12 +545,14 @@ QWidget* TFormMain::BuildStepsPage() {
 
 QWidget* TFormMain::BuildBrowserArea(QWidget* parent) {
   auto* area = new QWidget(parent);
-  auto* header = new QLabel(QStringLiteral("    Selecteer hieronder de foto's die u wilt aanpassen "
-                                           "door de foto's te verslepen of via "
-                                           "toevoegen."),
-                            area);
-  // A narrow window cuts the line off rather than being held wide by it.
+  auto* header = Named(new QLabel(QStringLiteral("    Selecteer hieronder de foto's die u wilt "
+                                                 "aanpassen door de foto's te verslepen of via "
+                                                 "toevoegen."),
+                                  area),
+                       "lblStep1");
+  // A narrow window wraps the line rather than being held wide by it.
   header->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  header->setWordWrap(true);
   m_details_button = Named(new QToolButton(area), "btnDetails");
   m_details_button->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
   m_details_button->setToolTip(QStringLiteral("Lijst overzicht"));

@@ -82,8 +82,15 @@ TEST_P(RenameInFolderTest, RefusesNamesThatLeaveTheFolder) {
 
 TEST_P(RenameInFolderTest, AFailureCarriesTheSystemsReason) {
   EXPECT_EQ(ErrorOf("weg.jpg", "b.jpg"), "Kan de naam van \"" + m_dir.File("weg.jpg") +
-                                             "\" niet wijzigen in \"b.jpg\". " +
-                                             SystemErrorText(ENOENT));
+                                             "\" niet wijzigen in \"b.jpg\" (" +
+                                             SystemErrorText(ENOENT) + ").");
+  WriteFileBytes(m_dir.File("a.jpg"), {1});
+  const std::string too_long(300, 'x');
+  EXPECT_EQ(ErrorOf("a.jpg", too_long), "De nieuwe naam is te lang. Kan de naam van \"" +
+                                            m_dir.File("a.jpg") + "\" niet wijzigen in \"" +
+                                            too_long + "\" (" + SystemErrorText(ENAMETOOLONG) +
+                                            ").");
+  EXPECT_TRUE(Exists("a.jpg"));
   EXPECT_FALSE(Exists("b.jpg"));
   const std::string no_folder = m_dir.File("geen-map");
   EXPECT_THROW(RenameInFolder(no_folder, "a.jpg", "b.jpg"), Error);

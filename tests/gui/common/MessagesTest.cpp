@@ -1,6 +1,8 @@
 #include <QAbstractButton>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 #include <stdexcept>
 
 #include "gui/common/HandlerGuard.h"
@@ -112,6 +114,32 @@ class MessagesTest : public QObject {
     }
     QTRY_VERIFY_WITH_TIMEOUT(!box.isVisible(), 5000);
     QVERIFY(box.Answer() == answer);
+  }
+
+  // However wide the box, a line never ends inside a short hyphenated word ("e-" / "mails").
+  void hyphenatedWordsStayWhole() {
+    const QString question =
+        "De foto's zijn samen groter dan 8 MB. Ze worden verdeeld over 4 e-mails. Wilt u "
+        "doorgaan?";
+    MessageBoxDialog box(nullptr,
+                         {MessageType::Confirmation, "Akkoord", question, MessageButtons::YesNo});
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+    for (int width = 60; width <= 600; ++width) {
+      QTextLayout layout(label->text(), label->font());
+      QTextOption option;
+      option.setWrapMode(QTextOption::WordWrap);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const QString shown = label->text().mid(line.textStart(), line.textLength()).trimmed();
+        QVERIFY2(!shown.endsWith(u'-') && !shown.endsWith(QChar(0x2011)),
+                 qPrintable(QString("%1 at %2").arg(shown).arg(width)));
+      }
+      layout.endLayout();
+    }
   }
 
   void textLineBreaksAreShownAsOne() {

@@ -1,10 +1,12 @@
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -15,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <functional>
 #include <memory>
@@ -295,13 +298,24 @@ class SettingsDialogTest : public QObject {
     QVERIFY(group.add_to_group);
 
     group.date = QDate(2024, 5, 1);
+    QString shown_text, calendar_month;
     WhenDialogShows([&](TFormInstellingen* dialog) {
-      shown_date = Find<QDateEdit>(dialog, "editDatum")->date();
+      auto* date = Find<QDateEdit>(dialog, "editDatum");
+      shown_date = date->date();
+      // In Dutch, in the field and in the calendar that its arrow opens.
+      shown_text = date->text();
+      QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+      QTRY_VERIFY(date->calendarWidget()->isVisible());
+      calendar_month =
+          date->calendarWidget()->findChild<QToolButton*>("qt_calendar_monthbutton")->text();
+      QTest::keyClick(date->calendarWidget(), Qt::Key_Escape);
       QVERIFY(Find<QCheckBox>(dialog, "chkAddGroup")->isChecked());
       Click(dialog, "btnOpslaan");
     });
     QVERIFY(OpenSettingsDialog(TSettingsPage::Website, settings, {}, nullptr, &group));
     QCOMPARE(shown_date, QDate(2024, 5, 1));
+    QCOMPARE(shown_text, QStringLiteral("01-05-2024"));
+    QCOMPARE(calendar_month, QStringLiteral("mei"));
     QCOMPARE(group.date, QDate(2024, 5, 1));
   }
 
@@ -639,6 +653,36 @@ class SettingsDialogTest : public QObject {
     QCOMPARE(settings.EmailAddress, "marie@example.nl");
     QCOMPARE(settings.EmailCC, "kees@example.nl");
     QCOMPARE(settings.EmailBody, "Tot zaterdag\nJan");
+  }
+
+  // The labels inside the SMTP rows keep their distance from the fields beside them.
+  void smtpRowsKeepLabelsApartFromTheirFields() {
+    TSettings settings;
+    settings.EmailUseOutLook = false;  // so that the SMTP fields show
+    QStringList touching;
+    WhenDialogShows([&](TFormInstellingen* dialog) {
+      const auto left_of = [&](const char* name) {
+        const QWidget* field = Find<QWidget>(dialog, name);
+        return field->mapTo(dialog, QPoint(0, 0)).x();
+      };
+      const auto right_of = [&](const char* name) {
+        const QWidget* field = Find<QWidget>(dialog, name);
+        return field->mapTo(dialog, QPoint(field->width(), 0)).x();
+      };
+      for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        const int label_left = label->mapTo(dialog, QPoint(0, 0)).x();
+        const int label_right = label_left + label->width();
+        if (label->text() == "Poort" && (label_left - right_of("EditEmailHost") < 4 ||
+                                         left_of("EditEmailPort") - label_right < 4))
+          touching << label->text();
+        if (label->text().startsWith("Maximale grootte") &&
+            left_of("editEmailMaxMB") - label_right < 4)
+          touching << label->text();
+      }
+      QTest::qWait(0);
+    });
+    QVERIFY(!OpenSettingsDialog(TSettingsPage::EmailSettings, settings, {}, nullptr, nullptr));
+    QCOMPARE(touching, QStringList());
   }
 
   // "&Annuleren" and the window's close button store nothing on any page and write no file.

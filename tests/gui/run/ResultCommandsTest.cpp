@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 
+#include "gui/common/MessageBoxDialog.h"
 #include "gui/common/PhotoListModel.h"
 #include "gui/run/ResultPreview.h"
 #include "gui/support/GuiTestMain.h"
@@ -126,8 +127,8 @@ class ResultCommandsTest : public QObject {
     QTest::newRow("file gone") << "c.jpg" << true << "a.jpg" << QStringList{"b.jpg"}
                                << QString(
                                       "Kan de naam van \"%1a.jpg\" niet wijzigen in "
-                                      "\"c.jpg\". ") +
-                                      QString::fromLocal8Bit(std::strerror(ENOENT)) + '.';
+                                      "\"c.jpg\" (") +
+                                      QString::fromLocal8Bit(std::strerror(ENOENT)) + ").";
   }
   void rename() {
     QFETCH(QString, answer);
@@ -162,6 +163,36 @@ class ResultCommandsTest : public QObject {
       QCOMPARE(messages.asked[0].type, MessageType::Error);
       QCOMPARE(messages.asked[0].text, message.arg(m_folder));
     }
+  }
+
+  // A name longer than the file system allows: a Dutch sentence first, the system's reason
+  // after it, and the names wrapped inside a box of ordinary width.
+  void aTooLongNameIsRefusedInAnOrdinaryBox() {
+    QVERIFY(test::WriteTextFile(m_folder + "a.jpg", "foto a"));
+    AddResult("a.jpg");
+    test::ClickRow(Results(), 0);
+    const QString too_long = QString("zomervakantie_aan_de_kust_").repeated(11) + ".jpg";
+    QString text;
+    QSize box_size;
+    int label_width = 0, widest_line = 0;
+    test::WhenModalShows<MessageBoxDialog>([&](MessageBoxDialog* box) {
+      QTest::qWait(20);
+      text = box->text().remove(QChar(0x200B));
+      box_size = box->size();
+      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+      label_width = label->width();
+      widest_line = label->minimumSizeHint().width();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    PressF2Answering(too_long);
+    QVERIFY2(text.startsWith("De nieuwe naam is te lang. Kan de naam van \"" + m_folder +
+                             "a.jpg\" niet wijzigen in \"" + too_long + "\" ("),
+             qPrintable(text));
+    QVERIFY2(box_size.width() <= 640, qPrintable(QString::number(box_size.width())));
+    QVERIFY2(widest_line <= label_width,
+             qPrintable(QString("%1 in %2").arg(widest_line).arg(label_width)));
+    QCOMPARE(test::Captions(Results()), QStringList({"a.jpg"}));
+    QVERIFY(QFile::exists(m_folder + "a.jpg"));
   }
 
   // The stored name follows the caption: a second rename of the same entry offers the new

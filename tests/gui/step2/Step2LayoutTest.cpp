@@ -80,6 +80,28 @@ class Step2LayoutTest : public QObject {
     }
   }
 
+  // Choosing a naming mode shows or hides the fields of generated names; the radio just
+  // clicked, and everything else, stays where it was under the mouse.
+  void namingChoiceMovesNothing_data() { Sizes(); }
+  void namingChoiceMovesNothing() {
+    QFETCH(QSize, size);
+    m_fx->form->resize(size);
+    Settle();
+    const QList<QRect> before = Geometries();
+    for (const char* name :
+         {"RadioRenameGenerate", "RadioRenameUnique", "RadioRenameGenerate", "RadioRenameSame"}) {
+      auto* radio = m_fx->Find<QRadioButton>(name);
+      const QPoint clicked_at = radio->mapToGlobal(radio->rect().center());
+      QTest::mouseClick(radio, Qt::LeftButton, {}, radio->rect().center());
+      Settle();
+      QVERIFY(radio->isChecked());
+      QCOMPARE(radio->mapToGlobal(radio->rect().center()), clicked_at);
+      const QList<QRect> after = Geometries();
+      for (int i = 0; i < kControls.size(); ++i)
+        QVERIFY2(after[i] == before[i], qPrintable(QString("%1 after %2").arg(kControls[i], name)));
+    }
+  }
+
   // In a large window the options stay beside the fields instead of at the far edge.
   void largeWindowKeepsTheFormTogether() {
     m_fx->form->resize(1800, 1000);

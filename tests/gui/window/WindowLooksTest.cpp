@@ -1,20 +1,29 @@
+#include <QCheckBox>
 #include <QColorDialog>
+#include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <optional>
 
 #include "gui/browse/ThumbnailBrowser.h"
+#include "gui/common/PhotoListModel.h"
 #include "gui/step2/SizeProfilePanel.h"
 #include "gui/step2/Step2Panel.h"
 #include "gui/common/MessageBoxDialog.h"
 #include "gui/support/ModalDialogs.h"
 #include "gui/support/MainWindowFixture.h"
+#include "gui/support/PhotoListView.h"
 #include "gui/support/TestPhotos.h"
 
 namespace fotoloom {
@@ -45,6 +54,14 @@ bool ColumnsFillTheWidth(const QTreeView* list) {
   return used == list->viewport()->width();
 }
 
+// The row of the list that shows `name`, or -1.
+int RowOf(const QTreeView* list, const QString& name) {
+  for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+    if (list->model()->index(row, 0, list->rootIndex()).data().toString() == name) return row;
+  }
+  return -1;
+}
+
 }  // namespace
 
 // How the window looks: lists that use their width, controls that fit the smallest window.
@@ -65,6 +82,32 @@ class WindowLooksTest : public QObject {
     // The path is shown whole while there is room for it.
     QVERIFY2(list->columnWidth(2) >= list->fontMetrics().horizontalAdvance(folder),
              qPrintable(QString("%1 %2 %3 of %4").arg(list->columnWidth(0)).arg(list->columnWidth(1)).arg(list->columnWidth(2)).arg(list->viewport()->width())));
+  }
+
+  // In a narrow window the result list's last column still shows its paths whole (the list
+  // scrolls sideways); it measures the rows in sight, not the ten thousand further down.
+  void lastColumnShowsItsTextsInSight() {
+    QVERIFY(m_fx->ShowActive());
+    m_fx->form->resize(650, 480);
+    m_fx->Find<QStackedWidget>("Notebook1")->setCurrentIndex(1);
+    auto* list = m_fx->Find<QTreeView>("ListView3");
+    const QString in_sight = "/home/gebruiker/Afbeeldingen/Vakantie aan de kust in 2024/";
+    const QString far_down = in_sight + "Tweede week, de dagen in de bergen en aan het meer/";
+    std::vector<TListEntry> entries(
+        10000, TListEntry{"foto.jpg", "1.0 kB", "/foto's/", "foto.jpg", false});
+    entries.front().folder = in_sight.toStdString();
+    entries.back().folder = far_down.toStdString();
+    qobject_cast<TPhotoListModel*>(list->model())->Append(entries);
+    const int in_sight_width = list->fontMetrics().horizontalAdvance(in_sight);
+    const int far_down_width = list->fontMetrics().horizontalAdvance(far_down);
+    QTRY_VERIFY2(list->columnWidth(2) >= in_sight_width,
+                 qPrintable(QString("%1 of %2").arg(list->columnWidth(2)).arg(in_sight_width)));
+    QVERIFY(list->columnWidth(2) < far_down_width);
+
+    test::ClickRow(list, 0);
+    QTest::keyClick(list, Qt::Key_End);
+    QTRY_VERIFY2(list->columnWidth(2) >= far_down_width,
+                 qPrintable(QString("%1 of %2").arg(list->columnWidth(2)).arg(far_down_width)));
   }
 
   void detailsViewColumnsFitTheirTextsAndFillTheView() {
@@ -112,6 +155,70 @@ class WindowLooksTest : public QObject {
                    button->visibleRegion().boundingRect() == button->rect(),
                name);
     }
+  }
+
+  // The file dialogs show the files' dates in Dutch numbers, not in the system's language.
+  void fileDialogsShowDatesInDutch_data() {
+    QTest::addColumn<QString>("browse");  // the button that opens the dialog
+    QTest::addColumn<QString>("shown");   // a file or folder that the dialog shows
+    QTest::newRow("logo") << "btnSelectLogo"
+                          << "logo.png";
+    QTest::newRow("target folder") << "btnSelectExportmap"
+                                   << "vakantie";
+  }
+  void fileDialogsShowDatesInDutch() {
+    QFETCH(QString, browse);
+    QFETCH(QString, shown);
+    const QString folder = m_fx->Home() + "/bladeren/";
+    QVERIFY(QDir().mkpath(folder + "vakantie"));
+    QVERIFY(test::WriteTextFile(folder + "logo.png", "logo"));
+    const QString modified = QFileInfo(folder + shown).lastModified().toString("dd-MM-yyyy HH:mm");
+    QVERIFY(m_fx->ShowActive());
+    auto* tabs = m_fx->Find<QTabWidget>("PageControl1");
+    tabs->setTabVisible(1, true);
+    tabs->setCurrentIndex(1);
+    m_fx->form->Settings().Exportmap = folder.toStdString();
+    QTest::mouseClick(m_fx->Find<QCheckBox>("chkAddLogo"), Qt::LeftButton);
+    m_fx->Find<QLineEdit>("editLogo")->setText(folder);
+
+    QString date;
+    test::WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
+      auto* details = dialog->findChild<QToolButton*>("detailModeButton");
+      QTest::mouseClick(details, Qt::LeftButton);
+      auto* files = dialog->findChild<QTreeView*>("treeView");
+      QTRY_VERIFY(files->isVisible() && RowOf(files, shown) >= 0);
+      date = files->model()->index(RowOf(files, shown), 3, files->rootIndex()).data().toString();
+      dialog->reject();
+    });
+    QTest::mouseClick(m_fx->Find<QPushButton>(browse), Qt::LeftButton);
+    QCOMPARE(date, modified);
+  }
+
+  // The heading of step 1 wraps in a narrow window and shows whole.
+  void step1HeadingShowsWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("smallest") << QSize(650, 480);
+    QTest::newRow("at start") << QSize(952, 665);
+  }
+  void step1HeadingShowsWhole() {
+    QFETCH(QSize, size);
+    QVERIFY(m_fx->ShowActive());
+    m_fx->form->resize(size);
+    QTRY_COMPARE(m_fx->form->size(), size);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QTest::qWait(20);
+    auto* heading = m_fx->Find<QLabel>("lblStep1");
+    const QRect room = heading->contentsRect();
+    const QRect needed = heading->fontMetrics().boundingRect(
+        room, Qt::TextWordWrap | int(heading->alignment()), heading->text());
+    QVERIFY2(room.width() >= heading->fontMetrics().horizontalAdvance(heading->text()) ||
+                 (heading->wordWrap() && room.height() >= needed.height()),
+             qPrintable(QString("%1 x %2 for %3 x %4")
+                            .arg(room.width())
+                            .arg(room.height())
+                            .arg(needed.width())
+                            .arg(needed.height())));
+    QCOMPARE(heading->visibleRegion().boundingRect(), heading->rect());
   }
 
   void dialogsHaveADialogFrame() {
