@@ -38,6 +38,64 @@ namespace {
 
 using fotoloom::MessageAnswer;
 
+// Times each event the UI thread handles at the top level and keeps the slowest, to tell
+// where a long gap went.
+class TTimedApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (m_depth > 0 && event->type() == QEvent::Paint) {
+      QElapsedTimer paint;
+      paint.start();
+      const QString name = QString("%1 %2").arg(receiver->metaObject()->className(),
+                                                receiver->objectName());
+      const bool handled = QApplication::notify(receiver, event);
+      if (paint.elapsed() > m_slowest_paint) {
+        m_slowest_paint = paint.elapsed();
+        m_slowest_paint_name = name;
+      }
+      return handled;
+    }
+    if (m_depth > 0) return QApplication::notify(receiver, event);
+    ++m_depth;
+    QElapsedTimer clock;
+    clock.start();
+    const int type = event->type();
+    const QString name = QString("%1 %2").arg(receiver->metaObject()->className(),
+                                              receiver->objectName());
+    const bool handled = QApplication::notify(receiver, event);
+    if (clock.elapsed() > m_slowest) {
+      m_slowest = clock.elapsed();
+      m_slowest_name = QString("%1 (event %2)").arg(name).arg(type);
+    }
+    --m_depth;
+    return handled;
+  }
+  void Restart() {
+    m_slowest_paint = 0;
+    m_slowest = 0;
+    m_slowest_name.clear();
+  }
+  QString Slowest() const {
+    return QString("%1 ms in %2; slowest paint %3 ms in %4")
+        .arg(m_slowest)
+        .arg(m_slowest_name)
+        .arg(m_slowest_paint)
+        .arg(m_slowest_paint_name);
+  }
+
+ private:
+  int m_depth = 0;
+  qint64 m_slowest = 0;
+  QString m_slowest_name;
+  qint64 m_slowest_paint = 0;
+  QString m_slowest_paint_name;
+};
+
+TTimedApplication* App() {
+  return static_cast<TTimedApplication*>(QCoreApplication::instance());
+}
+
 // The longest gap between the beats of a 5 ms timer since the last Restart.
 class TGapMeter {
  public:
@@ -48,6 +106,7 @@ class TGapMeter {
     m_beat.start(5);
   }
   void Restart() {
+    App()->Restart();
     m_longest = 0;
     m_gap.restart();
     m_clock.restart();
@@ -95,8 +154,9 @@ void Settle(int ms = 300) {
 }
 
 void Report(const char* what, int photos, const TGapMeter& meter) {
-  std::printf("%-34s %6d photos: longest UI-thread gap %4lld ms (took %lld ms)\n", what, photos,
-              static_cast<long long>(meter.Longest()), static_cast<long long>(meter.Elapsed()));
+  std::printf("%-34s %6d photos: longest UI-thread gap %4lld ms (took %lld ms; slowest event %s)\n",
+              what, photos, static_cast<long long>(meter.Longest()),
+              static_cast<long long>(meter.Elapsed()), qPrintable(App()->Slowest()));
   std::fflush(stdout);
 }
 
@@ -174,6 +234,8 @@ class TSession {
     {
       TSayYes yes(m_meter);
       Click("btnNext");  // the confirmation's "Ja" restarts the meter
+      std::printf("  (the click's own share after \"Ja\": %lld ms)\n",
+                  static_cast<long long>(m_meter.Elapsed()));
       if (!WaitFor([&] { return ended; })) return false;
     }
     QObject::disconnect(connection);
@@ -249,7 +311,7 @@ class TSession {
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  TTimedApplication app(argc, argv);
   const int small_photos = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
   constexpr int kLargePhotos = 30;
   QTemporaryDir home;

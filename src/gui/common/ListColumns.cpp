@@ -11,6 +11,8 @@ void FitColumnsToContents(QHeaderView* header) {
   // them again. Fitted once per burst of changes, not per added row: a list that grows by
   // thousands of rows would otherwise measure its texts thousands of times.
   header->setSectionResizeMode(QHeaderView::Interactive);
+  // Only the rows in sight are measured, however long the list.
+  header->setResizeContentsPrecision(0);
   // The stretch goes to the last visible column, past a hidden one.
   header->setStretchLastSection(true);
   auto* fit = new QTimer(header);

@@ -3,7 +3,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "core/base/Path.h"
 #include "gui/common/Messages.h"
@@ -13,34 +17,84 @@
 #include "gui/run/TFormProgress.h"
 
 namespace fotoloom {
+
+// What the run has to show that the window has not shown yet.
+struct TRunNews {
+  std::vector<std::string> lines;
+  int steps = 0;
+  std::vector<TListEntry> results;
+};
+
 namespace {
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
+// The news between the run and the window: the run adds to it, and while news waits, one
+// call is on its way to the window, which takes all the news there is when it runs.
+struct TNewsBox {
+  std::mutex mutex;
+  TRunNews news;
+  bool call_posted = false;
+};
+
 // The view the run calls off the window's thread: every call goes to the window's view.
 class TQueuedRunView : public IRunView {
  public:
-  TQueuedRunView(const TBackgroundWork::TJob& job, IRunView& window, TRunGate& gate)
-      : m_bridge(job, window, gate) {}
+  using TShowNews = std::function<void(TRunNews)>;
+  TQueuedRunView(const TBackgroundWork::TJob& job, IRunView& window, TRunGate& gate,
+                 TShowNews show_news)
+      : m_job(job), m_gate(gate), m_bridge(job, window, gate), m_show_news(std::move(show_news)) {}
 
+  // News posted earlier has its call queued before these, so it is shown before them.
   void ShowError(const std::string& text) override { m_bridge.Wait(&IRunView::ShowError, text); }
   void RunStarted(int photo_count) override { m_bridge.Post(&IRunView::RunStarted, photo_count); }
-  void StatusLine(const std::string& text) override { m_bridge.Post(&IRunView::StatusLine, text); }
-  void PhotoReported(const TPhotoReport& report) override {
-    m_bridge.Post(&IRunView::PhotoReported, report);
-  }
-  void StepProgress() override { m_bridge.Post(&IRunView::StepProgress); }
   TOverwriteAnswer AskOverwrite(const std::string& path) override {
     return m_bridge.Ask(&IRunView::AskOverwrite, path).value_or(TOverwriteAnswer::Cancel);
   }
+
+  void StatusLine(const std::string& text) override {
+    AddNews([&](TRunNews& news) { news.lines.push_back(text); });
+  }
+  void PhotoReported(const TPhotoReport& report) override {
+    std::string line = PhotoLine(report);
+    if (!line.empty()) AddNews([&](TRunNews& news) { news.lines.push_back(std::move(line)); });
+  }
+  void StepProgress() override {
+    AddNews([](TRunNews& news) { ++news.steps; });
+  }
   void ResultAdded(const TListEntry& entry) override {
-    m_bridge.Post(&IRunView::ResultAdded, entry);
+    AddNews([&](TRunNews& news) {
+      news.results.push_back(entry);
+      news.results.back().checked = false;
+    });
   }
 
  private:
+  template <typename Change>
+  void AddNews(Change change) {
+    const std::lock_guard lock(m_news->mutex);
+    change(m_news->news);
+    if (m_news->call_posted) return;
+    m_news->call_posted = true;
+    const bool posted = m_job.Post([box = m_news, show = m_show_news] {
+      TRunNews news;
+      {
+        const std::lock_guard taken(box->mutex);
+        news = std::exchange(box->news, {});
+        box->call_posted = false;
+      }
+      show(std::move(news));
+    });
+    if (!posted) m_gate.Cancel();
+  }
+
+  const TBackgroundWork::TJob& m_job;
+  TRunGate& m_gate;
   TViewBridge<IRunView> m_bridge;
+  TShowNews m_show_news;
+  std::shared_ptr<TNewsBox> m_news = std::make_shared<TNewsBox>();
 };
 
 // How a run ended: its result, or the fault that stopped it.
@@ -70,7 +124,8 @@ bool TRunController::Start(std::vector<TListEntry> photos, const TRunSettings& s
   emit BusyChanged(true);
   m_work.Start(
       [this, photos = std::move(photos), settings](const TBackgroundWork::TJob& job) {
-        TQueuedRunView view(job, *this, m_gate);
+        TQueuedRunView view(job, *this, m_gate,
+                            [this](TRunNews news) { ShowNews(std::move(news)); });
         TRunOutcome outcome;
         try {
           outcome.result = TConversionRun(view, m_gate).Run(photos, settings);
@@ -109,6 +164,16 @@ void TRunController::RunStarted(int photo_count) {
   m_progress->show();
   m_widgets.result_entries->Clear();
   m_progress->ClearLog();
+}
+
+void TRunController::ShowNews(TRunNews news) {
+  if (m_progress) {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(news.lines.size()));
+    for (const std::string& line : news.lines) lines << Text(line);
+    m_progress->Report(lines, news.steps);
+  }
+  m_widgets.result_entries->Append(news.results);
 }
 
 void TRunController::StatusLine(const std::string& text) {

@@ -18,10 +18,13 @@ namespace fotoloom {
 
 class TFormProgress;
 class TPhotoListModel;
+struct TRunNews;
 
 // Runs the conversion of the selection list. The run works off the window's thread;
 // everything it shows or asks reaches the window's thread in list order, and the run waits
-// there for the answers to its questions while the window keeps working. The window hears
+// there for the answers to its questions while the window keeps working. The news of the
+// photos (log lines, steps, results) is gathered while the window's thread is busy and shown
+// together, so that the window's share of a photo stays small at any pace of the run. The window hears
 // of the run through the signals below.
 class TRunController : public QObject, private IRunView {
   Q_OBJECT
@@ -68,6 +71,8 @@ class TRunController : public QObject, private IRunView {
   TOverwriteAnswer AskOverwrite(const std::string& path) override;
   void ResultAdded(const TListEntry& entry) override;
 
+  // Shows all the news of the run that came since the last, in one go.
+  void ShowNews(TRunNews news);
   void Finish(const TRunResult& result);
   void Fail(const QString& message);
   void End(TRunEnd end);
