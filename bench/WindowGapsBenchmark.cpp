@@ -2,7 +2,8 @@
 // each thing the user does with them, the longest time the UI thread went without turning
 // its event loop (a 5 ms timer measures the gaps) from the click until the work is shown.
 // Adding the folder, starting the run with "Ja" until the last result is listed, checking
-// every result, renaming one, listing them in the export window, removing them all.
+// every result, renaming one, listing them in the export window, looking them up for a
+// mail, removing them all.
 // Offscreen platform. Usage: fotoloom_window_gaps_benchmark [small-count]
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 
 #include "core/imaging/codecs/JpegWriter.h"
@@ -30,6 +32,7 @@
 #include "gui/common/Messages.h"
 #include "gui/common/PhotoListModel.h"
 #include "gui/publish/TFormExport.h"
+#include "gui/publish/TFormInstellingen.h"
 #include "gui/run/RunController.h"
 #include "gui/window/TFormMain.h"
 #include "support/FolderOfPhotos.h"
@@ -96,6 +99,14 @@ TTimedApplication* App() {
   return static_cast<TTimedApplication*>(QCoreApplication::instance());
 }
 
+// The processor time the UI thread has used, in milliseconds: a gap much longer than the
+// thread's own work is time the thread waited for a processor.
+qint64 UiThreadMs() {
+  timespec used{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &used);
+  return static_cast<qint64>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
+}
+
 // The longest gap between the beats of a 5 ms timer since the last Restart.
 class TGapMeter {
  public:
@@ -110,7 +121,9 @@ class TGapMeter {
     m_longest = 0;
     m_gap.restart();
     m_clock.restart();
+    m_busy_from = UiThreadMs();
   }
+  qint64 Busy() const { return UiThreadMs() - m_busy_from; }
   qint64 Longest() const { return m_longest; }
   qint64 Elapsed() const { return m_clock.elapsed(); }
 
@@ -119,28 +132,35 @@ class TGapMeter {
   QElapsedTimer m_gap;
   QElapsedTimer m_clock;
   qint64 m_longest = 0;
+  qint64 m_busy_from = 0;
 };
 
-// Answers every message box with Yes (or OK); the run's confirmation restarts the meter, as
-// the click on "Ja" does.
+// Answers every message box with Yes (or OK); the question that starts what is measured
+// restarts the meter, as the click on "Ja" does.
 class TSayYes : public fotoloom::MessagePresenter {
  public:
-  explicit TSayYes(TGapMeter& meter) : m_meter(meter) { fotoloom::InstallMessagePresenter(this); }
+  TSayYes(TGapMeter& meter, QString question)
+      : m_meter(meter), m_question(std::move(question)) {
+    fotoloom::InstallMessagePresenter(this);
+  }
   ~TSayYes() override { fotoloom::InstallMessagePresenter(nullptr); }
   MessageAnswer Present(QWidget*, const fotoloom::MessageRequest& request) override {
-    if (request.text.startsWith(QStringLiteral("Wilt u nu alle geselecteerde"))) m_meter.Restart();
+    if (request.text.startsWith(m_question)) m_meter.Restart();
     return request.buttons == fotoloom::MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Yes;
   }
 
  private:
   TGapMeter& m_meter;
+  QString m_question;
 };
+
+const QString kRunQuestion = QStringLiteral("Wilt u nu alle geselecteerde");
 
 bool WaitFor(const std::function<bool()>& done, int timeout_ms = 600000) {
   QElapsedTimer clock;
   clock.start();
   while (!done()) {
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);  // the beat wakes it
     if (clock.elapsed() > timeout_ms) return false;
   }
   return true;
@@ -150,13 +170,16 @@ bool WaitFor(const std::function<bool()>& done, int timeout_ms = 600000) {
 void Settle(int ms = 300) {
   QElapsedTimer clock;
   clock.start();
-  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (clock.elapsed() < ms) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void Report(const char* what, int photos, const TGapMeter& meter) {
-  std::printf("%-34s %6d photos: longest UI-thread gap %4lld ms (took %lld ms; slowest event %s)\n",
-              what, photos, static_cast<long long>(meter.Longest()),
-              static_cast<long long>(meter.Elapsed()), qPrintable(App()->Slowest()));
+  std::printf(
+      "%-34s %6d photos: longest UI-thread gap %4lld ms (took %lld ms, UI thread busy %lld ms; "
+      "slowest event %s)\n",
+      what, photos, static_cast<long long>(meter.Longest()),
+      static_cast<long long>(meter.Elapsed()), static_cast<long long>(meter.Busy()),
+      qPrintable(App()->Slowest()));
   std::fflush(stdout);
 }
 
@@ -197,7 +220,7 @@ class TSession {
   TSession(const QString& home, const QString& folder, int photos)
       : m_form(home + "/.config/Fotoloom/", {}), m_folder(folder), m_photos(photos) {
     m_form.show();
-    QApplication::processEvents();
+    Settle();  // the first paint is the window's start, not part of what is measured
     m_selection = m_form.findChild<QTreeView*>("ListView1");
     m_results = m_form.findChild<QTreeView*>("ListView3");
   }
@@ -232,7 +255,7 @@ class TSession {
     const auto connection = QObject::connect(&run, &fotoloom::TRunController::RunEnded,
                                              [&ended] { ended = true; });
     {
-      TSayYes yes(m_meter);
+      TSayYes yes(m_meter, kRunQuestion);
       Click("btnNext");  // the confirmation's "Ja" restarts the meter
       std::printf("  (the click's own share after \"Ja\": %lld ms)\n",
                   static_cast<long long>(m_meter.Elapsed()));
@@ -283,6 +306,21 @@ class TSession {
     Trigger("Fotosexporteren1");
   }
 
+  // From "Ja" to the mail's page: the checked photos are looked up on disk first.
+  bool Mail() {
+    bool shown = false;
+    WhenModalShows([this, &shown](QWidget* modal) {
+      if (!qobject_cast<fotoloom::TFormInstellingen*>(modal)) return false;
+      Report("mail: checked photos looked up", m_photos, m_meter);
+      shown = true;
+      modal->findChild<QPushButton*>("btnClose")->click();
+      return true;
+    });
+    TSayYes yes(m_meter, QStringLiteral("Wilt u nu alle aangevinkte"));
+    m_form.findChild<QPushButton*>("btnMailen")->click();
+    return WaitFor([&] { return shown && !m_form.Busy(); }, 60000);
+  }
+
   void RemoveAll() {
     Click("btnNext");  // "Opnieuw beginnen": back to step 1
     Settle();
@@ -294,7 +332,7 @@ class TSession {
 
  private:
   void Click(const char* name) {
-    TSayYes yes(m_meter);
+    TSayYes yes(m_meter, kRunQuestion);
     m_form.findChild<QPushButton*>(name)->click();
   }
   void Trigger(const char* name) { m_form.findChild<QAction*>(name)->trigger(); }
@@ -332,6 +370,7 @@ int main(int argc, char** argv) {
     session.CheckAll();
     session.Rename();
     session.Export();
+    if (!session.Mail()) return 1;
     session.RemoveAll();
   }
   {
