@@ -3,7 +3,7 @@
 // its event loop (a 5 ms timer measures the gaps) from the click until the work is shown.
 // Adding the folder, starting the run with "Ja" until the last result is listed, checking
 // every result, renaming one, listing them in the export window, looking them up for a
-// mail, removing them all.
+// mail, removing them all, opening them again one file at a time.
 // Offscreen platform. Usage: fotoloom_window_gaps_benchmark [small-count]
 #include <unistd.h>
 
@@ -50,8 +50,10 @@ class TTimedApplication : public QApplication {
     if (m_depth > 0 && event->type() == QEvent::Paint) {
       QElapsedTimer paint;
       paint.start();
-      const QString name = QString("%1 %2").arg(receiver->metaObject()->className(),
-                                                receiver->objectName());
+      QString name = QString("%1 %2").arg(receiver->metaObject()->className(),
+                                          receiver->objectName());
+      if (const QObject* parent = receiver->parent())
+        name += QString(" of %1 %2").arg(parent->metaObject()->className(), parent->objectName());
       const bool handled = QApplication::notify(receiver, event);
       if (paint.elapsed() > m_slowest_paint) {
         m_slowest_paint = paint.elapsed();
@@ -321,6 +323,22 @@ class TSession {
     return WaitFor([&] { return shown && !m_form.Busy(); }, 60000);
   }
 
+  // The photos one by one, as a command line or a later start of the program hands them over.
+  bool OpenFiles() {
+    if (m_selection->model()->rowCount() != 0) return false;  // the removal went wrong
+    QStringList files;
+    for (int i = 0; i < m_photos; ++i)
+      files << m_folder + QString("/IMG_%1.jpg").arg(i, 5, 10, QChar('0'));
+    m_meter.Restart();
+    m_form.OpenFiles(files);
+    if (!WaitFor([&] {
+          return m_selection->model()->rowCount() == m_photos && !m_form.SelectionList().Busy();
+        }))
+      return false;
+    Report("opening the photos as files", m_photos, m_meter);
+    return true;
+  }
+
   void RemoveAll() {
     Click("btnNext");  // "Opnieuw beginnen": back to step 1
     Settle();
@@ -372,6 +390,7 @@ int main(int argc, char** argv) {
     session.Export();
     if (!session.Mail()) return 1;
     session.RemoveAll();
+    if (!session.OpenFiles()) return 1;
   }
   {
     TSession session(home.path(), large, kLargePhotos);
