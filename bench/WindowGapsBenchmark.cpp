@@ -50,8 +50,8 @@ class TTimedApplication : public QApplication {
     if (m_depth > 0 && event->type() == QEvent::Paint) {
       QElapsedTimer paint;
       paint.start();
-      QString name = QString("%1 %2").arg(receiver->metaObject()->className(),
-                                          receiver->objectName());
+      QString name =
+          QString("%1 %2").arg(receiver->metaObject()->className(), receiver->objectName());
       if (const QObject* parent = receiver->parent())
         name += QString(" of %1 %2").arg(parent->metaObject()->className(), parent->objectName());
       const bool handled = QApplication::notify(receiver, event);
@@ -66,8 +66,8 @@ class TTimedApplication : public QApplication {
     QElapsedTimer clock;
     clock.start();
     const int type = event->type();
-    const QString name = QString("%1 %2").arg(receiver->metaObject()->className(),
-                                              receiver->objectName());
+    const QString name =
+        QString("%1 %2").arg(receiver->metaObject()->className(), receiver->objectName());
     const bool handled = QApplication::notify(receiver, event);
     if (clock.elapsed() > m_slowest) {
       m_slowest = clock.elapsed();
@@ -141,8 +141,7 @@ class TGapMeter {
 // restarts the meter, as the click on "Ja" does.
 class TSayYes : public fotoloom::MessagePresenter {
  public:
-  TSayYes(TGapMeter& meter, QString question)
-      : m_meter(meter), m_question(std::move(question)) {
+  TSayYes(TGapMeter& meter, QString question) : m_meter(meter), m_question(std::move(question)) {
     fotoloom::InstallMessagePresenter(this);
   }
   ~TSayYes() override { fotoloom::InstallMessagePresenter(nullptr); }
@@ -254,8 +253,8 @@ class TSession {
     m_form.findChild<QLineEdit*>("editNormalHoogte")->setText("24");
     fotoloom::TRunController& run = m_form.ConversionRun();
     bool ended = false;
-    const auto connection = QObject::connect(&run, &fotoloom::TRunController::RunEnded,
-                                             [&ended] { ended = true; });
+    const auto connection =
+        QObject::connect(&run, &fotoloom::TRunController::RunEnded, [&ended] { ended = true; });
     {
       TSayYes yes(m_meter, kRunQuestion);
       Click("btnNext");  // the confirmation's "Ja" restarts the meter
@@ -375,7 +374,8 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
   const QString small = home.filePath("small");
   const QString large = home.filePath("large");
-  for (const QString& folder : {small, large, home.filePath("out-small"), home.filePath("out-large")})
+  for (const QString& folder :
+       {small, large, home.filePath("out-small"), home.filePath("out-large")})
     QDir().mkpath(folder);
   if (!fotoloom::bench::WriteFirstPhoto(small) ||
       !fotoloom::bench::LinkPhotos(small, 1, small_photos) || !WriteLargePhoto(large) ||

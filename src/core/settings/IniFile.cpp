@@ -157,8 +157,8 @@ std::vector<std::string> TIniFile::ReadSections() const {
 
 void TIniChanges::WriteString(std::string_view section, std::string_view key,
                               std::string_view value) {
-  m_changes.push_back({std::string(TrimBlanks(section)), std::string(TrimBlanks(key)),
-                       std::string(value)});
+  m_changes.push_back(
+      {std::string(TrimBlanks(section)), std::string(TrimBlanks(key)), std::string(value)});
 }
 
 void TIniChanges::WriteInteger(std::string_view section, std::string_view key, int32_t value) {

@@ -24,8 +24,8 @@ struct TRunNews;
 // everything it shows or asks reaches the window's thread in list order, and the run waits
 // there for the answers to its questions while the window keeps working. The news of the
 // photos (log lines, steps, results) is gathered while the window's thread is busy and shown
-// together, so that the window's share of a photo stays small at any pace of the run. The window hears
-// of the run through the signals below.
+// together, so that the window's share of a photo stays small at any pace of the run. The
+// window hears of the run through the signals below.
 class TRunController : public QObject, private IRunView {
   Q_OBJECT
 

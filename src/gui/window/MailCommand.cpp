@@ -99,7 +99,7 @@ void TMailCommand::AskForTheMail(TFilesLookedUp looked_up) {
     for (const std::string& path : looked_up.missing)
       names += (names.empty() ? "\"" : ", \"") + path + "\"";
     throw Error((looked_up.missing.size() == 1 ? "Deze aangevinkte foto bestaat niet meer: "
-                                                : "Deze aangevinkte foto's bestaan niet meer: ") +
+                                               : "Deze aangevinkte foto's bestaan niet meer: ") +
                 names + ". Er is niets gemaild.");
   }
   TSettings& settings = *m_widgets.settings;

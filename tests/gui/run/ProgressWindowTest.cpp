@@ -67,8 +67,8 @@ class ProgressWindowTest : public QObject {
     m_progress->SetMaximum(5);
     m_progress->SetPosition(0);
     m_progress->WriteStatus("Bezig met foto 1 van 5: /foto/a.jpg");
-    m_progress->Report({"Bezig met foto 2 van 5: /foto/b.jpg", "Bezig met foto 3 van 5: /foto/c.jpg"},
-                       3);
+    m_progress->Report(
+        {"Bezig met foto 2 van 5: /foto/b.jpg", "Bezig met foto 3 van 5: /foto/c.jpg"}, 3);
     QCOMPARE(Status()->text(), QString("Bezig met foto 3 van 5: /foto/c.jpg"));
     QCOMPARE(Log()->toPlainText(), QString("Bezig met foto 1 van 5: /foto/a.jpg\n"
                                            "Bezig met foto 2 van 5: /foto/b.jpg\n"

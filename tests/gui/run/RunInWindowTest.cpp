@@ -133,19 +133,19 @@ class RunInWindowTest : public QObject {
     QVERIFY(AddPhotos(names, 80, 60));
     auto* results = m_form->findChild<QTreeView*>("ListView3");
     QList<int> inserted;  // the rows of each insert
-    const auto connection = connect(
-        results->model(), &QAbstractItemModel::rowsInserted, this,
-        [&](const QModelIndex&, int first, int last) {
-          inserted << last - first + 1;
-          if (inserted.size() > 1) return;
-          // Busy with the first result until the run has written every photo.
-          QElapsedTimer busy;
-          busy.start();
-          while (QDir(m_target).entryList(QDir::Files).size() < names.size() &&
-                 busy.elapsed() < 30000)
-            QThread::msleep(10);
-          QThread::msleep(300);
-        });
+    const auto connection =
+        connect(results->model(), &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex&, int first, int last) {
+                  inserted << last - first + 1;
+                  if (inserted.size() > 1) return;
+                  // Busy with the first result until the run has written every photo.
+                  QElapsedTimer busy;
+                  busy.start();
+                  while (QDir(m_target).entryList(QDir::Files).size() < names.size() &&
+                         busy.elapsed() < 30000)
+                    QThread::msleep(10);
+                  QThread::msleep(300);
+                });
 
     QCOMPARE(Run(Settings()), TRunEnd::Completed);
     disconnect(connection);
