@@ -109,6 +109,15 @@ qint64 UiThreadMs() {
   return static_cast<qint64>(used.tv_sec) * 1000 + used.tv_nsec / 1000000;
 }
 
+// How long the UI thread has waited, ready to run, for a processor, in milliseconds (Linux
+// scheduler statistics; 0 where they are missing).
+qint64 UiThreadWaitedMs() {
+  QFile stats("/proc/thread-self/schedstat");
+  if (!stats.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = stats.readAll().split(' ');
+  return fields.size() > 1 ? fields[1].toLongLong() / 1000000 : 0;
+}
+
 // The longest gap between the beats of a 5 ms timer since the last Restart.
 class TGapMeter {
  public:
@@ -124,8 +133,10 @@ class TGapMeter {
     m_gap.restart();
     m_clock.restart();
     m_busy_from = UiThreadMs();
+    m_waited_from = UiThreadWaitedMs();
   }
   qint64 Busy() const { return UiThreadMs() - m_busy_from; }
+  qint64 Waited() const { return UiThreadWaitedMs() - m_waited_from; }
   qint64 Longest() const { return m_longest; }
   qint64 Elapsed() const { return m_clock.elapsed(); }
 
@@ -135,6 +146,7 @@ class TGapMeter {
   QElapsedTimer m_clock;
   qint64 m_longest = 0;
   qint64 m_busy_from = 0;
+  qint64 m_waited_from = 0;
 };
 
 // Answers every message box with Yes (or OK); the question that starts what is measured
@@ -176,11 +188,11 @@ void Settle(int ms = 300) {
 
 void Report(const char* what, int photos, const TGapMeter& meter) {
   std::printf(
-      "%-34s %6d photos: longest UI-thread gap %4lld ms (took %lld ms, UI thread busy %lld ms; "
-      "slowest event %s)\n",
+      "%-34s %6d photos: longest UI-thread gap %4lld ms (took %lld ms, UI thread busy %lld ms, "
+      "waiting for a processor %lld ms; slowest event %s)\n",
       what, photos, static_cast<long long>(meter.Longest()),
       static_cast<long long>(meter.Elapsed()), static_cast<long long>(meter.Busy()),
-      qPrintable(App()->Slowest()));
+      static_cast<long long>(meter.Waited()), qPrintable(App()->Slowest()));
   std::fflush(stdout);
 }
 

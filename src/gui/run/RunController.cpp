@@ -25,29 +25,35 @@ struct TRunNews {
   std::vector<TListEntry> results;
 };
 
+// The news between the run and the window: the run adds to it, and while news waits, one
+// call is on its way to the window, which takes all the news there is.
+struct TNewsBox {
+  std::mutex mutex;
+  TRunNews news;
+  bool call_posted = false;  // until the window takes the news
+};
+
 namespace {
+
+// The window shows the run's news at most this often; news that comes sooner waits for it.
+constexpr int kNewsIntervalMs = 40;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
 }
 
-// The news between the run and the window: the run adds to it, and while news waits, one
-// call is on its way to the window, which takes all the news there is when it runs.
-struct TNewsBox {
-  std::mutex mutex;
-  TRunNews news;
-  bool call_posted = false;
-};
-
 // The view the run calls off the window's thread: every call goes to the window's view.
 class TQueuedRunView : public IRunView {
  public:
-  using TShowNews = std::function<void(TRunNews)>;
   TQueuedRunView(const TBackgroundWork::TJob& job, IRunView& window, TRunGate& gate,
-                 TShowNews show_news)
-      : m_job(job), m_gate(gate), m_bridge(job, window, gate), m_show_news(std::move(show_news)) {}
+                 std::shared_ptr<TNewsBox> news, std::function<void()> news_waiting)
+      : m_job(job),
+        m_gate(gate),
+        m_bridge(job, window, gate),
+        m_news(std::move(news)),
+        m_news_waiting(std::move(news_waiting)) {}
 
-  // News posted earlier has its call queued before these, so it is shown before them.
+  // The window takes the news that waits before it shows or asks these.
   void ShowError(const std::string& text) override { m_bridge.Wait(&IRunView::ShowError, text); }
   void RunStarted(int photo_count) override { m_bridge.Post(&IRunView::RunStarted, photo_count); }
   TOverwriteAnswer AskOverwrite(const std::string& path) override {
@@ -78,23 +84,14 @@ class TQueuedRunView : public IRunView {
     change(m_news->news);
     if (m_news->call_posted) return;
     m_news->call_posted = true;
-    const bool posted = m_job.Post([box = m_news, show = m_show_news] {
-      TRunNews news;
-      {
-        const std::lock_guard taken(box->mutex);
-        news = std::exchange(box->news, {});
-        box->call_posted = false;
-      }
-      show(std::move(news));
-    });
-    if (!posted) m_gate.Cancel();
+    if (!m_job.Post(m_news_waiting)) m_gate.Cancel();
   }
 
   const TBackgroundWork::TJob& m_job;
   TRunGate& m_gate;
   TViewBridge<IRunView> m_bridge;
-  TShowNews m_show_news;
-  std::shared_ptr<TNewsBox> m_news = std::make_shared<TNewsBox>();
+  std::shared_ptr<TNewsBox> m_news;
+  std::function<void()> m_news_waiting;
 };
 
 // How a run ended: its result, or the fault that stopped it.
@@ -106,7 +103,10 @@ struct TRunOutcome {
 }  // namespace
 
 TRunController::TRunController(TRunGate& gate, const TWidgets& widgets)
-    : m_gate(gate), m_widgets(widgets) {}
+    : m_gate(gate), m_widgets(widgets) {
+  m_news_timer.setSingleShot(true);
+  connect(&m_news_timer, &QTimer::timeout, this, &TRunController::TakeNews);
+}
 
 TRunController::~TRunController() {
   m_gate.Cancel();
@@ -122,10 +122,11 @@ bool TRunController::Start(std::vector<TListEntry> photos, const TRunSettings& s
   m_settings = settings;
   // Busy at once, so that nothing starts a second run before this one has begun.
   emit BusyChanged(true);
+  m_news = std::make_shared<TNewsBox>();
   m_work.Start(
-      [this, photos = std::move(photos), settings](const TBackgroundWork::TJob& job) {
-        TQueuedRunView view(job, *this, m_gate,
-                            [this](TRunNews news) { ShowNews(std::move(news)); });
+      [this, photos = std::move(photos), settings,
+       news = m_news](const TBackgroundWork::TJob& job) {
+        TQueuedRunView view(job, *this, m_gate, news, [this] { NewsWaiting(); });
         TRunOutcome outcome;
         try {
           outcome.result = TConversionRun(view, m_gate).Run(photos, settings);
@@ -146,6 +147,7 @@ bool TRunController::Start(std::vector<TListEntry> photos, const TRunSettings& s
 }
 
 void TRunController::ShowError(const std::string& text) {
+  TakeNews();
   ShowMessage(MessageParent(), MessageType::Error, Text(text), MessageButtons::Ok);
 }
 
@@ -164,6 +166,27 @@ void TRunController::RunStarted(int photo_count) {
   m_progress->show();
   m_widgets.result_entries->Clear();
   m_progress->ClearLog();
+}
+
+void TRunController::NewsWaiting() {
+  const qint64 due = m_news_shown.isValid() ? kNewsIntervalMs - m_news_shown.elapsed() : 0;
+  if (due <= 0)
+    TakeNews();
+  else if (!m_news_timer.isActive())
+    m_news_timer.start(static_cast<int>(due));
+}
+
+void TRunController::TakeNews() {
+  m_news_timer.stop();
+  if (!m_news) return;
+  TRunNews news;
+  {
+    const std::lock_guard lock(m_news->mutex);
+    news = std::exchange(m_news->news, {});
+    m_news->call_posted = false;
+  }
+  m_news_shown.start();
+  ShowNews(std::move(news));
 }
 
 void TRunController::ShowNews(TRunNews news) {
@@ -190,6 +213,7 @@ void TRunController::StepProgress() {
 }
 
 TOverwriteAnswer TRunController::AskOverwrite(const std::string& path) {
+  TakeNews();
   switch (ShowMessage(MessageParent(), MessageType::Information, Text(OverwriteQuestion(path)),
                       MessageButtons::YesNoCancel)) {
     case MessageAnswer::Yes:
@@ -208,6 +232,7 @@ void TRunController::ResultAdded(const TListEntry& entry) {
 }
 
 void TRunController::Finish(const TRunResult& result) {
+  TakeNews();
   switch (result.end) {
     case TRunEnd::TargetFolderFailed:
       break;
@@ -229,6 +254,7 @@ void TRunController::Finish(const TRunResult& result) {
 
 // Only a fault outside the photos (such as memory running out) ends up here.
 void TRunController::Fail(const QString& message) {
+  TakeNews();
   fotoloom::ShowError(MessageParent(), message);
   if (m_progress) m_progress->SetButtonCaption(QStringLiteral("OK"));
   End(TRunEnd::Cancelled);
