@@ -1,7 +1,11 @@
 #include "core/convert/ConversionRun.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -189,6 +193,17 @@ class TFileUse {
   std::map<size_t, std::vector<std::string>> m_keys;  // of each photo not yet forgotten
 };
 
+// A worker gives way to the window's thread when every processor is busy: on Linux each
+// thread has its own nice value, and a worker's is raised a little. Where that fails the
+// worker runs as it is.
+void GiveWayToTheWindow() {
+  constexpr int kNicer = 5;
+  const auto thread = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int nice = ::getpriority(PRIO_PROCESS, thread);
+  if (errno == 0) ::setpriority(PRIO_PROCESS, thread, std::min(19, nice + kNicer));
+}
+
 // The photos handed to the workers, and what came back. Slots are numbered from the first
 // photo of the run; the ones reported are dropped from the front.
 class TWorkers {
@@ -246,6 +261,7 @@ class TWorkers {
   }
 
   void Work() {
+    GiveWayToTheWindow();
     for (;;) {
       size_t index;
       TConvertJob job;

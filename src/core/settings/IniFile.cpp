@@ -155,13 +155,45 @@ std::vector<std::string> TIniFile::ReadSections() const {
   return Snapshot().ReadSections();
 }
 
-void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-  section = TrimBlanks(section);
-  key = TrimBlanks(key);
-  if (!CanStandInFile(section, key, value)) throw Error("Unable to write to " + m_file_name);
+void TIniChanges::WriteString(std::string_view section, std::string_view key,
+                              std::string_view value) {
+  m_changes.push_back(
+      {std::string(TrimBlanks(section)), std::string(TrimBlanks(key)), std::string(value)});
+}
+
+void TIniChanges::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void TIniChanges::WriteBool(std::string_view section, std::string_view key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniChanges::EraseSection(std::string_view section) {
+  m_changes.push_back({std::string(TrimBlanks(section)), {}, {}});
+}
+
+void TIniFile::Apply(const TIniChanges& changes) {
+  for (const TIniChanges::TChange& change : changes.m_changes)
+    if (!change.key.empty() && !CanStandInFile(change.section, change.key, change.value))
+      throw Error("Unable to write to " + m_file_name);
   TIniDocument document = ReadForWrite();
-  document.SetValue(section, key, value);
-  WriteFile(m_file_name, document.Text());
+  bool changed = false;
+  for (const TIniChanges::TChange& change : changes.m_changes) {
+    if (change.key.empty()) {
+      changed = document.EraseSection(change.section) || changed;
+    } else {
+      document.SetValue(change.section, change.key, change.value);
+      changed = true;
+    }
+  }
+  if (changed) WriteFile(m_file_name, document.Text());
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+  TIniChanges change;
+  change.WriteString(section, key, value);
+  Apply(change);
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -173,8 +205,9 @@ void TIniFile::WriteBool(std::string_view section, std::string_view key, bool va
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-  TIniDocument document = ReadForWrite();
-  if (document.EraseSection(TrimBlanks(section))) WriteFile(m_file_name, document.Text());
+  TIniChanges change;
+  change.EraseSection(section);
+  Apply(change);
 }
 
 }  // namespace fotoloom

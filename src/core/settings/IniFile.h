@@ -25,6 +25,25 @@ class TIniReader {
   TIniDocument m_document;
 };
 
+// Changes to the settings file, collected to go in together (TIniFile::Apply): one read
+// and one replacement of the file for all of them, in their order.
+class TIniChanges {
+ public:
+  void WriteString(std::string_view section, std::string_view key, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view key, int32_t value);
+  void WriteBool(std::string_view section, std::string_view key, bool value);
+  void EraseSection(std::string_view section);
+
+ private:
+  friend class TIniFile;
+  struct TChange {
+    std::string section;
+    std::string key;  // empty: the section goes
+    std::string value;
+  };
+  std::vector<TChange> m_changes;
+};
+
 // The settings file as an INI file with the rules of the classic profile functions. Every
 // call reads the file afresh and every write replaces it at once (ReplaceFile), so several
 // TIniFile objects on one file never undo each other's writes.
@@ -61,6 +80,9 @@ class TIniFile {
   void WriteBool(std::string_view section, std::string_view key, bool value);
   // Removes the section with all its keys; the file is left alone when it has none.
   void EraseSection(std::string_view section);
+  // Puts all the changes in with one replacement of the file, or none of them: a change
+  // refused as a write would be, or a failed write, leaves the file as it was.
+  void Apply(const TIniChanges& changes);
 
  private:
   TIniDocument Read() const;

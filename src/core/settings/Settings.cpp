@@ -49,7 +49,7 @@ std::string ReadScrambled(const TIniReader& file, const char* key) {
   return UnscrambleSetting(file.ReadString(kSettingsSection, key, ""), kSettingsKey);
 }
 
-void WriteScrambled(TIniFile& file, const char* key, const std::string& plain) {
+void WriteScrambled(TIniChanges& file, const char* key, const std::string& plain) {
   file.WriteString(kSettingsSection, key, ScrambleSetting(plain, kSettingsKey));
 }
 
@@ -130,7 +130,8 @@ TSettings LoadSettings(const TIniFile& settings_file) {
   return s;
 }
 
-void SaveSettings(TIniFile& file, const TSettings& s) {
+void SaveSettings(TIniFile& settings_file, const TSettings& s) {
+  TIniChanges file;  // one replacement of the file for all the keys
   const auto write_string = [&](const char* key, const std::string& value) {
     file.WriteString(kSettingsSection, key, value);
   };
@@ -171,6 +172,7 @@ void SaveSettings(TIniFile& file, const TSettings& s) {
   write_string("EmailSecurity", EmailSecurityText(s.EmailSecurity));
   write_integer("EmailMaxMB", s.EmailMaxMB);
   write_bool("EmailPlainLogin", s.EmailPlainLogin);
+  settings_file.Apply(file);
 }
 
 }  // namespace fotoloom

@@ -74,8 +74,8 @@ struct TSettings {
 // give the defaults. A BGColor that is blank becomes "clWhite".
 TSettings LoadSettings(const TIniFile& file);
 
-// Writes the keys of [Settings] in their fixed order, except the read-only ones. Each key
-// reaches the file at once; on a failure the keys before it stay written and the error
+// Writes the keys of [Settings] in their fixed order, except the read-only ones, with one
+// replacement of the file: on a failure none of them is written and the error
 // "Unable to write to <file>" is thrown.
 void SaveSettings(TIniFile& file, const TSettings& settings);
 

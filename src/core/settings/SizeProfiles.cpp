@@ -33,10 +33,12 @@ void StoreProfile(TIniFile& file, const std::string& name, const TSizeProfile& p
   if (!IsProfileName(name)) {
     throw Error("\"" + name + "\" kan niet als naam van een afmeting worden gebruikt.");
   }
-  file.WriteString(name, "Foto_breedte", profile.Width);
-  file.WriteString(name, "Foto_hoogte", profile.Height);
-  file.WriteInteger(name, "Foto_kwaliteit", profile.Quality);
-  file.WriteString(name, "Foto_achtergrondkleur", profile.BackgroundColor);
+  TIniChanges changes;
+  changes.WriteString(name, "Foto_breedte", profile.Width);
+  changes.WriteString(name, "Foto_hoogte", profile.Height);
+  changes.WriteInteger(name, "Foto_kwaliteit", profile.Quality);
+  changes.WriteString(name, "Foto_achtergrondkleur", profile.BackgroundColor);
+  file.Apply(changes);
 }
 
 void DeleteProfile(TIniFile& file, const std::string& name) {

@@ -33,8 +33,9 @@ std::vector<std::string> LoadProfileNames(const TIniFile& file);
 TSizeProfile ReadProfile(const TIniFile& file, const std::string& name);
 
 // Writes the four keys into the section `name` (matched without regard to case), creating
-// it at the end of the file when it does not exist. A name that fails IsProfileName throws
-// ""<name>" kan niet als naam van een afmeting worden gebruikt." and writes nothing.
+// it at the end of the file when it does not exist; all four or none. A name that fails
+// IsProfileName throws ""<name>" kan niet als naam van een afmeting worden gebruikt." and
+// writes nothing.
 void StoreProfile(TIniFile& file, const std::string& name, const TSizeProfile& profile);
 
 // Erases the section `name`; nothing happens when there is none or when the name fails

@@ -1,22 +1,30 @@
 #include "gui/common/BackgroundWork.h"
 
+#include <QPointer>
+
 namespace fotoloom {
 
 void TPostBox::Send(std::function<void()> call) {
   m_shared->posted.push_back(std::move(call));
+  if (m_shared->delivery_pending) return;
+  m_shared->delivery_pending = true;
   // By name: Qt makes the event itself and no call object crosses the threads through it.
   QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
 }
 
 void TPostBox::Deliver() {
-  std::function<void()> call;
   {
     const std::lock_guard lock(m_shared->mutex);
-    if (m_shared->posted.empty()) return;
-    call = std::move(m_shared->posted.front());
-    m_shared->posted.pop_front();
+    m_shared->delivery_pending = false;
+    for (std::function<void()>& call : m_shared->posted) m_taken.push_back(std::move(call));
+    m_shared->posted.clear();
   }
-  call();
+  const QPointer<TPostBox> alive(this);  // a call may end the receiver, and this box with it
+  while (alive && !m_taken.empty()) {
+    std::function<void()> call = std::move(m_taken.front());
+    m_taken.pop_front();
+    call();
+  }
 }
 
 bool TBackgroundWork::TJob::Post(std::function<void()> call) const {

@@ -32,10 +32,14 @@ struct TBackgroundShared {
   // under `mutex`, not inside Qt's event, so that the hand-over from the worker is one that
   // ThreadSanitizer sees (Qt's own locks are not instrumented).
   std::deque<std::function<void()>> posted;
+  // A delivery is on its way to the receiver's thread; calls posted meanwhile go with it.
+  bool delivery_pending = false;
 };
 
-// Lives in the receiver's thread, as its child: runs the posted calls there, one per
-// Deliver, and goes with the receiver, whose pending calls go with it.
+// Lives in the receiver's thread, as its child: runs the posted calls there, and goes with
+// the receiver, whose pending calls go with it. One delivery is on its way at a time and
+// takes every call posted until it arrives, so that a busy receiver's thread turns to the
+// calls once, not once per call.
 class TPostBox : public QObject {
   Q_OBJECT
 
@@ -48,6 +52,9 @@ class TPostBox : public QObject {
 
  private:
   std::shared_ptr<TBackgroundShared> m_shared;
+  // Taken from `posted`, not yet run. A call that turns the event loop (a question) lets a
+  // later delivery run here first the calls taken before it, so the order holds.
+  std::deque<std::function<void()>> m_taken;
 };
 
 class TBackgroundWork {

@@ -81,7 +81,10 @@ void TPhotoListModel::RefreshSizes(const std::vector<std::string>& files) {
 }
 
 void TPhotoListModel::SetAllChecked(bool checked) {
-  for (int row = 0; row < Count(); ++row) SetChecked(row, checked);
+  if (m_entries.empty()) return;
+  for (TListEntry& entry : m_entries) entry.checked = checked;
+  // One change for the whole column: a view repaints once, not once per row.
+  emit dataChanged(index(0, kCaption), index(Count() - 1, kCaption), {Qt::CheckStateRole});
 }
 
 bool TPhotoListModel::HasCheckedEntries() const {

@@ -3,7 +3,11 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeView>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <utility>
 
 #include "core/base/Path.h"
 #include "gui/common/Messages.h"
@@ -13,7 +17,26 @@
 #include "gui/run/TFormProgress.h"
 
 namespace fotoloom {
+
+// What the run has to show that the window has not shown yet.
+struct TRunNews {
+  std::vector<std::string> lines;
+  int steps = 0;
+  std::vector<TListEntry> results;
+};
+
+// The news between the run and the window: the run adds to it, and while news waits, one
+// call is on its way to the window, which takes all the news there is.
+struct TNewsBox {
+  std::mutex mutex;
+  TRunNews news;
+  bool call_posted = false;  // until the window takes the news
+};
+
 namespace {
+
+// The window shows the run's news at most this often; news that comes sooner waits for it.
+constexpr int kNewsIntervalMs = 40;
 
 QString Text(const std::string& text) {
   return QString::fromStdString(text);
@@ -22,25 +45,53 @@ QString Text(const std::string& text) {
 // The view the run calls off the window's thread: every call goes to the window's view.
 class TQueuedRunView : public IRunView {
  public:
-  TQueuedRunView(const TBackgroundWork::TJob& job, IRunView& window, TRunGate& gate)
-      : m_bridge(job, window, gate) {}
+  TQueuedRunView(const TBackgroundWork::TJob& job, IRunView& window, TRunGate& gate,
+                 std::shared_ptr<TNewsBox> news, std::function<void()> news_waiting)
+      : m_job(job),
+        m_gate(gate),
+        m_bridge(job, window, gate),
+        m_news(std::move(news)),
+        m_news_waiting(std::move(news_waiting)) {}
 
+  // The window takes the news that waits before it shows or asks these.
   void ShowError(const std::string& text) override { m_bridge.Wait(&IRunView::ShowError, text); }
   void RunStarted(int photo_count) override { m_bridge.Post(&IRunView::RunStarted, photo_count); }
-  void StatusLine(const std::string& text) override { m_bridge.Post(&IRunView::StatusLine, text); }
-  void PhotoReported(const TPhotoReport& report) override {
-    m_bridge.Post(&IRunView::PhotoReported, report);
-  }
-  void StepProgress() override { m_bridge.Post(&IRunView::StepProgress); }
   TOverwriteAnswer AskOverwrite(const std::string& path) override {
     return m_bridge.Ask(&IRunView::AskOverwrite, path).value_or(TOverwriteAnswer::Cancel);
   }
+
+  void StatusLine(const std::string& text) override {
+    AddNews([&](TRunNews& news) { news.lines.push_back(text); });
+  }
+  void PhotoReported(const TPhotoReport& report) override {
+    std::string line = PhotoLine(report);
+    if (!line.empty()) AddNews([&](TRunNews& news) { news.lines.push_back(std::move(line)); });
+  }
+  void StepProgress() override {
+    AddNews([](TRunNews& news) { ++news.steps; });
+  }
   void ResultAdded(const TListEntry& entry) override {
-    m_bridge.Post(&IRunView::ResultAdded, entry);
+    AddNews([&](TRunNews& news) {
+      news.results.push_back(entry);
+      news.results.back().checked = false;
+    });
   }
 
  private:
+  template <typename Change>
+  void AddNews(Change change) {
+    const std::lock_guard lock(m_news->mutex);
+    change(m_news->news);
+    if (m_news->call_posted) return;
+    m_news->call_posted = true;
+    if (!m_job.Post(m_news_waiting)) m_gate.Cancel();
+  }
+
+  const TBackgroundWork::TJob& m_job;
+  TRunGate& m_gate;
   TViewBridge<IRunView> m_bridge;
+  std::shared_ptr<TNewsBox> m_news;
+  std::function<void()> m_news_waiting;
 };
 
 // How a run ended: its result, or the fault that stopped it.
@@ -52,7 +103,10 @@ struct TRunOutcome {
 }  // namespace
 
 TRunController::TRunController(TRunGate& gate, const TWidgets& widgets)
-    : m_gate(gate), m_widgets(widgets) {}
+    : m_gate(gate), m_widgets(widgets) {
+  m_news_timer.setSingleShot(true);
+  connect(&m_news_timer, &QTimer::timeout, this, &TRunController::TakeNews);
+}
 
 TRunController::~TRunController() {
   m_gate.Cancel();
@@ -68,9 +122,11 @@ bool TRunController::Start(std::vector<TListEntry> photos, const TRunSettings& s
   m_settings = settings;
   // Busy at once, so that nothing starts a second run before this one has begun.
   emit BusyChanged(true);
+  m_news = std::make_shared<TNewsBox>();
   m_work.Start(
-      [this, photos = std::move(photos), settings](const TBackgroundWork::TJob& job) {
-        TQueuedRunView view(job, *this, m_gate);
+      [this, photos = std::move(photos), settings,
+       news = m_news](const TBackgroundWork::TJob& job) {
+        TQueuedRunView view(job, *this, m_gate, news, [this] { NewsWaiting(); });
         TRunOutcome outcome;
         try {
           outcome.result = TConversionRun(view, m_gate).Run(photos, settings);
@@ -91,6 +147,7 @@ bool TRunController::Start(std::vector<TListEntry> photos, const TRunSettings& s
 }
 
 void TRunController::ShowError(const std::string& text) {
+  TakeNews();
   ShowMessage(MessageParent(), MessageType::Error, Text(text), MessageButtons::Ok);
 }
 
@@ -111,6 +168,37 @@ void TRunController::RunStarted(int photo_count) {
   m_progress->ClearLog();
 }
 
+void TRunController::NewsWaiting() {
+  const qint64 due = m_news_shown.isValid() ? kNewsIntervalMs - m_news_shown.elapsed() : 0;
+  if (due <= 0)
+    TakeNews();
+  else if (!m_news_timer.isActive())
+    m_news_timer.start(static_cast<int>(due));
+}
+
+void TRunController::TakeNews() {
+  m_news_timer.stop();
+  if (!m_news) return;
+  TRunNews news;
+  {
+    const std::lock_guard lock(m_news->mutex);
+    news = std::exchange(m_news->news, {});
+    m_news->call_posted = false;
+  }
+  m_news_shown.start();
+  ShowNews(std::move(news));
+}
+
+void TRunController::ShowNews(TRunNews news) {
+  if (m_progress) {
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(news.lines.size()));
+    for (const std::string& line : news.lines) lines << Text(line);
+    m_progress->Report(lines, news.steps);
+  }
+  m_widgets.result_entries->Append(news.results);
+}
+
 void TRunController::StatusLine(const std::string& text) {
   if (m_progress) m_progress->WriteStatus(Text(text));
 }
@@ -125,6 +213,7 @@ void TRunController::StepProgress() {
 }
 
 TOverwriteAnswer TRunController::AskOverwrite(const std::string& path) {
+  TakeNews();
   switch (ShowMessage(MessageParent(), MessageType::Information, Text(OverwriteQuestion(path)),
                       MessageButtons::YesNoCancel)) {
     case MessageAnswer::Yes:
@@ -143,6 +232,7 @@ void TRunController::ResultAdded(const TListEntry& entry) {
 }
 
 void TRunController::Finish(const TRunResult& result) {
+  TakeNews();
   switch (result.end) {
     case TRunEnd::TargetFolderFailed:
       break;
@@ -164,6 +254,7 @@ void TRunController::Finish(const TRunResult& result) {
 
 // Only a fault outside the photos (such as memory running out) ends up here.
 void TRunController::Fail(const QString& message) {
+  TakeNews();
   fotoloom::ShowError(MessageParent(), message);
   if (m_progress) m_progress->SetButtonCaption(QStringLiteral("OK"));
   End(TRunEnd::Cancelled);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "core/convert/ConversionRun.h"
@@ -18,11 +21,15 @@ namespace fotoloom {
 
 class TFormProgress;
 class TPhotoListModel;
+struct TRunNews;
+struct TNewsBox;
 
 // Runs the conversion of the selection list. The run works off the window's thread;
 // everything it shows or asks reaches the window's thread in list order, and the run waits
-// there for the answers to its questions while the window keeps working. The window hears
-// of the run through the signals below.
+// there for the answers to its questions while the window keeps working. The news of the
+// photos (log lines, steps, results) is gathered while the window's thread is busy and shown
+// together, so that the window's share of a photo stays small at any pace of the run. The
+// window hears of the run through the signals below.
 class TRunController : public QObject, private IRunView {
   Q_OBJECT
 
@@ -68,6 +75,13 @@ class TRunController : public QObject, private IRunView {
   TOverwriteAnswer AskOverwrite(const std::string& path) override;
   void ResultAdded(const TListEntry& entry) override;
 
+  // News of the run waits: it is taken at once, or when the last news has been on the
+  // screen for a moment, so that a fast run does not redraw the window for every photo.
+  void NewsWaiting();
+  // Shows all the news of the run that came since the last, in one go; before the run shows
+  // or asks anything else.
+  void TakeNews();
+  void ShowNews(TRunNews news);
   void Finish(const TRunResult& result);
   void Fail(const QString& message);
   void End(TRunEnd end);
@@ -79,6 +93,9 @@ class TRunController : public QObject, private IRunView {
   TRunSettings m_settings;  // of the run going on
   bool m_running = false;
   QPointer<TFormProgress> m_progress;
+  std::shared_ptr<TNewsBox> m_news;  // of the run going on
+  QElapsedTimer m_news_shown;
+  QTimer m_news_timer;
   // Last: it waits for the run before the rest goes.
   TBackgroundWork m_work{this};
 };

@@ -90,7 +90,17 @@ void TFormProgress::SetStep(int step) {
 }
 
 void TFormProgress::StepIt() {
-  ProgressBar1->setValue(std::min(ProgressBar1->value() + m_step, ProgressBar1->maximum()));
+  Report({}, 1);
+}
+
+void TFormProgress::Report(const QStringList& lines, int steps) {
+  if (!lines.isEmpty()) {
+    SetStatusText(lines.last());
+    AppendLog(lines.join(QLatin1Char('\n')));
+  }
+  if (steps == 0) return;
+  const qint64 moved = qint64{ProgressBar1->value()} + qint64{m_step} * steps;
+  ProgressBar1->setValue(static_cast<int>(std::min<qint64>(moved, ProgressBar1->maximum())));
 }
 
 void TFormProgress::WriteStatus(const QString& text) {

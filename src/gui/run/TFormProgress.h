@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "core/convert/RunGate.h"
@@ -29,6 +30,9 @@ class TFormProgress : public QWidget {
   // Moves the bar on by its step, no further than its maximum.
   void StepIt();
 
+  // The news of several items at once: the lines go to the log, the last also to the status
+  // label, and the bar moves on by `steps` of its step, no further than its maximum.
+  void Report(const QStringList& lines, int steps);
   // Shows the text in the status label and appends it to the log.
   void WriteStatus(const QString& text);
   void AppendLog(const QString& line);

@@ -57,45 +57,59 @@ void TMailCommand::BitBtn1Click() {
                     QStringLiteral("Wilt u nu alle aangevinkte foto's mailen?"),
                     MessageButtons::YesNo) != MessageAnswer::Yes)
       return;
-    // Ends here on a return or an error; a send or a mail program started keeps it.
-    auto busy = std::make_unique<BusyScope>(m_widgets.set_busy);
-    TSettings& settings = *m_widgets.settings;
-    // A photo that is gone is reported before the user fills in the mail.
-    std::vector<std::string> photos = CheckedFiles();
-    if (!OpenSettingsDialog(TSettingsPage::Email, settings, m_widgets.save_settings, window))
-      return;
-
-    TMailContent content = MailOf(std::move(photos), !settings.EmailUseOutLook);
-    if (settings.EmailUseOutLook) {
-      if (!content.attachments.empty() && EncodedMailSize(content) > Budget(settings))
-        ShowMessage(window, MessageType::Information,
-                    QStringLiteral("De foto's zijn samen groter dan %1 MB; de mailserver kan het "
-                                   "bericht weigeren.")
-                        .arg(settings.EmailMaxMB),
-                    MessageButtons::Ok);
-      m_busy = std::move(busy);
-      m_desktop_mail->Open(content);
-      return;
-    }
-    if (SendBySmtp(content)) m_busy = std::move(busy);
+    // Busy from here until the command ends, whatever comes of it.
+    m_busy = std::make_unique<BusyScope>(m_widgets.set_busy);
+    std::vector<std::string> photos;
+    for (const TListEntry& entry : m_widgets.results->Entries())
+      if (entry.checked) photos.push_back(entry.File());
+    // A photo that is gone is reported before the user fills in the mail. Looking up
+    // thousands of files takes a while: off the window's thread.
+    m_send.Start(
+        [photos = std::move(photos)](const TBackgroundWork::TJob&) {
+          TFilesLookedUp looked_up;
+          try {
+            looked_up.missing = MissingFiles(photos);
+          } catch (const std::exception& error) {
+            looked_up.failure = error.what();
+          }
+          looked_up.photos = photos;
+          return looked_up;
+        },
+        [this](TFilesLookedUp looked_up) {
+          Continue([&] { AskForTheMail(std::move(looked_up)); });
+        });
   });
 }
 
-// The files of the checked entries in list order. A checked file that is gone stops the
-// command: a mail without it would look complete to the recipient.
-std::vector<std::string> TMailCommand::CheckedFiles() const {
-  std::vector<std::string> paths;
-  for (const TListEntry& entry : m_widgets.results->Entries())
-    if (entry.checked) paths.push_back(entry.File());
-  const std::vector<std::string> missing = MissingFiles(paths);
-  if (!missing.empty()) {
+void TMailCommand::Continue(const std::function<void()>& step) {
+  bool failed = true;
+  Guard(m_widgets.window, [&] {
+    step();
+    failed = false;
+  });
+  if (failed) End();
+}
+
+// A checked file that is gone stops the command: a mail without it would look complete to
+// the recipient. Otherwise the user fills in the mail and it is measured.
+void TMailCommand::AskForTheMail(TFilesLookedUp looked_up) {
+  if (!looked_up.failure.empty()) throw Error(looked_up.failure);
+  if (!looked_up.missing.empty()) {
     std::string names;
-    for (const std::string& path : missing) names += (names.empty() ? "\"" : ", \"") + path + "\"";
-    throw Error((missing.size() == 1 ? "Deze aangevinkte foto bestaat niet meer: "
-                                     : "Deze aangevinkte foto's bestaan niet meer: ") +
+    for (const std::string& path : looked_up.missing)
+      names += (names.empty() ? "\"" : ", \"") + path + "\"";
+    throw Error((looked_up.missing.size() == 1 ? "Deze aangevinkte foto bestaat niet meer: "
+                                               : "Deze aangevinkte foto's bestaan niet meer: ") +
                 names + ". Er is niets gemaild.");
   }
-  return paths;
+  TSettings& settings = *m_widgets.settings;
+  if (!OpenSettingsDialog(TSettingsPage::Email, settings, m_widgets.save_settings,
+                          m_widgets.window)) {
+    End();
+    return;
+  }
+  const bool smtp = !settings.EmailUseOutLook;
+  Measure(MailOf(std::move(looked_up.photos), smtp), smtp);
 }
 
 // The photos with the addresses and texts of the settings; the copy goes by SMTP only.
@@ -109,7 +123,50 @@ TMailContent TMailCommand::MailOf(std::vector<std::string> photos, bool smtp) co
           .attachments = std::move(photos)};
 }
 
-bool TMailCommand::SendBySmtp(const TMailContent& content) {
+// The sizes of the photos on disk decide how the mail goes; they are read off the window's
+// thread.
+void TMailCommand::Measure(TMailContent content, bool smtp) {
+  const uint64_t budget = Budget(*m_widgets.settings);
+  m_send.Start(
+      [content = std::move(content), smtp, budget](const TBackgroundWork::TJob&) {
+        TMeasuredMail measured;
+        try {
+          if (smtp)
+            measured.mails = SplitOverMails(content, budget);
+          else if (!content.attachments.empty())
+            measured.size = EncodedMailSize(content);
+        } catch (const TPhotoTooLargeError& error) {
+          measured.too_large = error;
+        } catch (const std::exception& error) {
+          measured.failure = error.what();
+        }
+        measured.content = content;
+        return measured;
+      },
+      [this, smtp](TMeasuredMail measured) {
+        Continue([&] {
+          if (!measured.failure.empty()) throw Error(measured.failure);
+          if (smtp)
+            SendBySmtp(std::move(measured));
+          else
+            OpenInMailProgram(measured);
+        });
+      });
+}
+
+void TMailCommand::OpenInMailProgram(const TMeasuredMail& measured) {
+  const TSettings& settings = *m_widgets.settings;
+  if (measured.size > Budget(settings))
+    ShowMessage(m_widgets.window, MessageType::Information,
+                QStringLiteral("De foto's zijn samen groter dan %1 MB; de mailserver kan het "
+                               "bericht weigeren.")
+                    .arg(settings.EmailMaxMB),
+                MessageButtons::Ok);
+  // The command ends when the mail program has taken the mail.
+  m_desktop_mail->Open(measured.content);
+}
+
+void TMailCommand::SendBySmtp(TMeasuredMail measured) {
   const TSettings& settings = *m_widgets.settings;
   TSmtpServer server{.host = settings.EmailHost,
                      .port = MailPort(settings.EmailPort),
@@ -118,10 +175,8 @@ bool TMailCommand::SendBySmtp(const TMailContent& content) {
                      .password = settings.EmailPassword,
                      .plain_login_confirmed = settings.EmailPlainLogin,
                      .trust_folder = m_widgets.trust_folder.toStdString()};
-  std::vector<TMailContent> mails;
-  try {
-    mails = SplitOverMails(content, Budget(settings));
-  } catch (const TPhotoTooLargeError& error) {
+  if (measured.too_large) {
+    const TPhotoTooLargeError& error = *measured.too_large;
     // A photo of 1.6 MB against a budget of 2 MB needs the reason: the encoding of mail.
     ShowMessage(
         m_widgets.window, MessageType::Error,
@@ -131,18 +186,20 @@ bool TMailCommand::SendBySmtp(const TMailContent& content) {
                                                                QLocale::DataSizeSIFormat))
             .arg(settings.EmailMaxMB),
         MessageButtons::Ok);
-    return false;
+    End();
+    return;
   }
-  if (mails.size() > 1 &&
+  if (measured.mails.size() > 1 &&
       ShowMessage(m_widgets.window, MessageType::Confirmation,
                   QStringLiteral("De foto's zijn samen groter dan %1 MB. Ze worden verdeeld over "
                                  "%2 e-mails. Wilt u doorgaan?")
                       .arg(settings.EmailMaxMB)
-                      .arg(mails.size()),
-                  MessageButtons::YesNo) != MessageAnswer::Yes)
-    return false;
-  Send({.server = server, .content = content, .mails = std::move(mails)});
-  return true;
+                      .arg(measured.mails.size()),
+                  MessageButtons::YesNo) != MessageAnswer::Yes) {
+    End();
+    return;
+  }
+  Send({.server = server, .content = measured.content, .mails = std::move(measured.mails)});
 }
 
 void TMailCommand::Send(TSmtpSend send) {
@@ -223,8 +280,8 @@ void TMailCommand::OfferSmtp(const TMailContent& content) {
     if (ShowMessage(m_widgets.window, MessageType::Error, question, MessageButtons::YesNo) !=
         MessageAnswer::Yes)
       return;
-    auto busy = std::make_unique<BusyScope>(m_widgets.set_busy);
-    if (SendBySmtp(MailOf(content.attachments, true))) m_busy = std::move(busy);
+    m_busy = std::make_unique<BusyScope>(m_widgets.set_busy);
+    Measure(MailOf(content.attachments, true), true);
   });
 }
 

@@ -4,7 +4,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "core/mail/MailBudget.h"
 #include "core/mail/MailContent.h"
 #include "core/mail/SmtpMail.h"
 #include "core/settings/Settings.h"
@@ -55,10 +57,30 @@ class TMailCommand : public QObject {
     std::string failure;  // empty when all went out
   };
 
-  std::vector<std::string> CheckedFiles() const;
+  // The checked photos in list order, and those of them that are gone.
+  struct TFilesLookedUp {
+    std::vector<std::string> photos;
+    std::vector<std::string> missing;
+    std::string failure;  // the look-up itself failed
+  };
+  // A mail with the sizes of its photos taken into account.
+  struct TMeasuredMail {
+    TMailContent content;
+    std::vector<TMailContent> mails;  // over SMTP: the mails it is spread over
+    uint64_t size = 0;                // for the mail program: its size as sent
+    std::optional<TPhotoTooLargeError> too_large;
+    std::string failure;  // the measuring itself failed
+  };
+
+  // Runs a step of the command that follows work off the window's thread; an error is
+  // shown and ends the command.
+  void Continue(const std::function<void()>& step);
+  void AskForTheMail(TFilesLookedUp looked_up);
   TMailContent MailOf(std::vector<std::string> photos, bool smtp) const;
-  // Starts the send off the window's thread; false when the user declined the split.
-  bool SendBySmtp(const TMailContent& content);
+  void Measure(TMailContent content, bool smtp);
+  void OpenInMailProgram(const TMeasuredMail& measured);
+  // Starts the send off the window's thread unless the user declines the split.
+  void SendBySmtp(TMeasuredMail measured);
   // Sends the mails not yet sent.
   void Send(TSmtpSend send);
   void ShowSendResult(const TSmtpSend& send);

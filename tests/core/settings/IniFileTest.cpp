@@ -339,5 +339,37 @@ TEST(IniFileTest, FailedWriteLeavesTheOldFileWhole) {
             "Unable to write to " + dir.File("missing/a.ini"));
 }
 
+// Changes put in at once: in their order, as single writes would leave the file; a change
+// that cannot stand in the file, or a write that fails, leaves the file as it was.
+TEST(IniFileTest, ChangesGoInTogetherOrNotAtAll) {
+  test::TempDir dir;
+  const std::string path = dir.File("a.ini");
+  const std::string old_text = "[Settings]\nHost=abc\n[Klein]\nFoto_breedte=320\n";
+  WriteText(path, old_text);
+  TIniFile file(path);
+
+  TIniChanges refused;
+  refused.WriteString("Settings", "Host", "nieuw");
+  refused.EraseSection("Klein");
+  refused.WriteString("Settings", "EmailBody", "twee\nregels");
+  EXPECT_EQ(ErrorText([&] { file.Apply(refused); }), "Unable to write to " + path);
+  EXPECT_EQ(ReadText(path), old_text);
+
+  TIniChanges changes;
+  changes.WriteString("Settings", "Host", "nieuw");
+  changes.EraseSection("Klein");
+  changes.WriteInteger("Groot", "Foto_breedte", 1024);
+  changes.WriteBool("Settings", "Addlogo", true);
+  changes.WriteString("groot", "Foto_breedte", "800");  // the later change of a key counts
+  {
+    FileSizeLimit limit(16);
+    EXPECT_EQ(ErrorText([&] { file.Apply(changes); }), "Unable to write to " + path);
+  }
+  EXPECT_EQ(ReadText(path), old_text);
+
+  file.Apply(changes);
+  EXPECT_EQ(ReadText(path), "[Settings]\nHost=nieuw\nAddlogo=1\n[Groot]\nFoto_breedte=800\n");
+}
+
 }  // namespace
 }  // namespace fotoloom

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "core/base/Error.h"
 #include "core/settings/SettingsScramble.h"
 #include "support/TempDir.h"
 
@@ -232,6 +233,26 @@ TEST(SettingsTest, LongScrambledValuesAreCutLikeAnyOther) {
   const TSettings loaded = LoadSettings(file);
   EXPECT_EQ(loaded.Password, s.Password);
   EXPECT_EQ(loaded.ScriptLine, value.substr(0, 1535));
+}
+
+// A value that cannot stand on one line stops the save before anything is written: the
+// file keeps the settings it had, not the first half of the new ones.
+TEST(SettingsTest, RefusedValueLeavesTheFileAsItWas) {
+  test::TempDir dir;
+  TIniFile file(dir.File("fotoloom.crp"));
+  TSettings s;
+  s.Importmap = "/oud/";
+  SaveSettings(file, s);
+  const std::string before = ReadText(file.FileName());
+  s.Importmap = "/nieuw/";
+  s.EmailSubject = "twee\nregels";
+  try {
+    SaveSettings(file, s);
+    ADD_FAILURE() << "saved";
+  } catch (const Error& error) {
+    EXPECT_EQ(std::string(error.what()), "Unable to write to " + file.FileName());
+  }
+  EXPECT_EQ(ReadText(file.FileName()), before);
 }
 
 }  // namespace

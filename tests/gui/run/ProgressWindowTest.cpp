@@ -61,6 +61,24 @@ class ProgressWindowTest : public QObject {
     QCOMPARE(Bar()->maximum(), 3);
   }
 
+  // The news of several photos at once: their lines in order, the last in the label, and the
+  // bar stepped once per photo, no further than its maximum.
+  void severalPhotosAtOnce() {
+    m_progress->SetMaximum(5);
+    m_progress->SetPosition(0);
+    m_progress->WriteStatus("Bezig met foto 1 van 5: /foto/a.jpg");
+    m_progress->Report(
+        {"Bezig met foto 2 van 5: /foto/b.jpg", "Bezig met foto 3 van 5: /foto/c.jpg"}, 3);
+    QCOMPARE(Status()->text(), QString("Bezig met foto 3 van 5: /foto/c.jpg"));
+    QCOMPARE(Log()->toPlainText(), QString("Bezig met foto 1 van 5: /foto/a.jpg\n"
+                                           "Bezig met foto 2 van 5: /foto/b.jpg\n"
+                                           "Bezig met foto 3 van 5: /foto/c.jpg"));
+    QCOMPARE(Bar()->value(), 3);
+    m_progress->Report({}, 4);  // steps without lines leave the label alone
+    QCOMPARE(Bar()->value(), 5);
+    QCOMPARE(Status()->text(), QString("Bezig met foto 3 van 5: /foto/c.jpg"));
+  }
+
   void stopButton_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QList<MessageAnswer>>("answers");

@@ -86,7 +86,12 @@ class ResultCommandsTest : public QObject {
 
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) AddResult(name);
     QVERIFY(!entries.HasCheckedEntries());
+    // The whole column changes at once: a list of thousands repaints once.
+    QSignalSpy changes(&entries, &QAbstractItemModel::dataChanged);
     ChooseFromMenu("Alleregelsaanvinken1");
+    QCOMPARE(changes.size(), 1);
+    QCOMPARE(changes[0][0].toModelIndex().row(), 0);
+    QCOMPARE(changes[0][1].toModelIndex().row(), 2);
     QCOMPARE(CheckStates(), QList<bool>({true, true, true}));
     QVERIFY(entries.HasCheckedEntries());
 

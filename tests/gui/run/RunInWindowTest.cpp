@@ -10,6 +10,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
 #include <filesystem>
@@ -121,6 +122,39 @@ class RunInWindowTest : public QObject {
     m_form.reset();
     m_photos.reset();
     m_data.reset();
+  }
+
+  // Results that come while the window's thread is busy wait for it and are then listed
+  // together, in list order, with their log lines and the bar's steps.
+  void resultsComingWhileTheWindowIsBusyAreListedTogether() {
+    ScriptedMessages messages;
+    QStringList names;
+    for (int i = 0; i < 6; ++i) names << QString("p%1.jpg").arg(i);
+    QVERIFY(AddPhotos(names, 80, 60));
+    auto* results = m_form->findChild<QTreeView*>("ListView3");
+    QList<int> inserted;  // the rows of each insert
+    const auto connection =
+        connect(results->model(), &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex&, int first, int last) {
+                  inserted << last - first + 1;
+                  if (inserted.size() > 1) return;
+                  // Busy with the first result until the run has written every photo.
+                  QElapsedTimer busy;
+                  busy.start();
+                  while (QDir(m_target).entryList(QDir::Files).size() < names.size() &&
+                         busy.elapsed() < 30000)
+                    QThread::msleep(10);
+                  QThread::msleep(300);
+                });
+
+    QCOMPARE(Run(Settings()), TRunEnd::Completed);
+    disconnect(connection);
+
+    QCOMPARE(test::Captions(results), names);
+    QVERIFY2(inserted.size() < names.size(), qPrintable(QString::number(inserted.size())));
+    QCOMPARE(LogLines().filter("Bezig met foto").size(), names.size());
+    auto* bar = m_form->ConversionRun().ProgressWindow()->findChild<QProgressBar*>("ProgressBar1");
+    QCOMPARE(bar->value(), names.size());
   }
 
   void completedRunListsCheckedResultsInListOrder() {
