@@ -143,7 +143,8 @@ int main(int argc, char** argv) {
         kWidth, kHeight, slider->value(), kMoves, static_cast<long long>(released),
         static_cast<long long>(longest_gap), views, shown,
         static_cast<long long>(settled - released));
-    editor.reject();
+    // Closed without the question about the changes.
+    editor.done(QDialog::Rejected);
   });
   editor.Edit(photo);
   return ok ? 0 : 1;
