@@ -106,12 +106,16 @@ void TEditorPicture::SetActualSize(bool actual) {
   m_selecting = false;
   UpdateScrollBars();
   viewport()->update();
-  // The scroll bars come and go with the picture's own size; the fitted view is made anew
-  // only when the room for it is not what it was made for.
-  if (!actual && FitArea() != m_reported_area) {
-    m_reported_area = FitArea();
-    emit FitAreaChanged();
-  }
+  ReportFitArea();
+}
+
+void TEditorPicture::ReportFitArea() {
+  // While the picture shows at its own size the scroll bars come and go; the fitted view is
+  // made anew only when it is shown again in room other than it was made for. The widget and
+  // its viewport both report a resize: one recompute is enough.
+  if (m_actual_size || FitArea() == m_reported_area) return;
+  m_reported_area = FitArea();
+  emit FitAreaChanged();
 }
 
 void TEditorPicture::ClearSelection() {
@@ -149,9 +153,7 @@ void TEditorPicture::paintEvent(QPaintEvent* event) {
 void TEditorPicture::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
-  if (m_actual_size) return;
-  m_reported_area = FitArea();
-  emit FitAreaChanged();
+  ReportFitArea();
 }
 
 void TEditorPicture::scrollContentsBy(int, int) { viewport()->update(); }

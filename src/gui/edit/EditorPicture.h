@@ -35,8 +35,6 @@ class TEditorPicture : public QAbstractScrollArea {
 
   // The size, in device pixels, that a fitted view should have.
   QSize FitArea() const;
-  // The picture pixel at a point of the viewport.
-  QPoint PicturePoint(QPoint viewport_point) const;
 
   // At its own size with selection by the mouse (true), or fitted without.
   void SetActualSize(bool actual);
@@ -61,8 +59,11 @@ class TEditorPicture : public QAbstractScrollArea {
  private:
   bool CanSelect() const { return m_actual_size && m_picture; }
   QPoint ScrollOffset() const;
+  // The picture pixel at a point of the viewport.
+  QPoint PicturePoint(QPoint viewport_point) const;
   // Scroll bars for a picture at its own size; none while it is fitted.
   void UpdateScrollBars();
+  void ReportFitArea();
 
   std::shared_ptr<const TBitmap32> m_picture;
   std::shared_ptr<const TBitmap32> m_fitted;
