@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
@@ -99,6 +100,14 @@ void Drag(QWidget* widget, QPoint from, QPoint to) {
   QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
 }
 
+// Chooses `file` in the dialog and accepts it. selectFile() leaves a name field that has the
+// focus as it was, so the proposed name would be saved; the focus goes first.
+void ChooseFile(QFileDialog* dialog, const QString& file) {
+  if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
+  dialog->selectFile(file);
+  QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+}
+
 // Answers the next save dialog with `file`, or cancels it when `file` is empty.
 void WhenSaveDialogShows(const QString& file, QString* proposed = nullptr) {
   WhenModalShows<QFileDialog>([file, proposed](QFileDialog* dialog) {
@@ -107,8 +116,7 @@ void WhenSaveDialogShows(const QString& file, QString* proposed = nullptr) {
       dialog->reject();
       return;
     }
-    dialog->selectFile(file);
-    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    ChooseFile(dialog, file);
   });
 }
 
@@ -570,11 +578,9 @@ class TFormImageTest : public QObject {
       WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
         WhenModalShows<QFileDialog>([&](QFileDialog* again) {
           WhenSaveDialogShows({});
-          again->selectFile(Path("foto.bmp"));
-          QMetaObject::invokeMethod(again, "accept", Qt::DirectConnection);
+          ChooseFile(again, Path("foto.bmp"));
         });
-        dialog->selectFile(other);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        ChooseFile(dialog, other);
       });
       Click(Control<QPushButton>(editor, "Button1"));
       QVERIFY(QTest::qWaitFor([&] {
@@ -587,7 +593,7 @@ class TFormImageTest : public QObject {
     QVERIFY(!QFile::exists(Path("foto.bmp")));
     QCOMPARE(messages.asked.size(), 2);
     QCOMPARE(messages.asked[0].type, MessageType::Confirmation);
-    QVERIFY(messages.asked[0].text.contains(other));
+    QVERIFY2(messages.asked[0].text.contains(other), qPrintable(messages.asked[0].text));
     QVERIFY(messages.asked[1].text.contains(".jpg"));
   }
 
