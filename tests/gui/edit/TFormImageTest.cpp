@@ -411,10 +411,16 @@ class TFormImageTest : public QObject {
       QVERIFY(SamePixels(*picture->Picture(),
                          CropPicture(loaded, {50 + dx, 20 + dy, 250 + dx, 150 + dy})));
       QTRY_VERIFY(!across->isVisible() && !down->isVisible());
-      // Back to the fitted view: nothing to scroll there.
+      // Dragged past the view's right edge, the picture scrolls along and the selection
+      // reaches the pixel under the mouse.
       QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
       QVERIFY(Shown(editor));
       QTRY_VERIFY(across->isVisible());
+      const int right = Viewport(editor)->width() - 1;
+      Drag(Viewport(editor), {100, 100}, {right + 30, 120});
+      QCOMPARE(across->value(), 30);
+      QCOMPARE(picture->Selection().X2, right + 60);
+      // Back to the fitted view: nothing to scroll there.
       Click(Control<QCheckBox>(editor, "chkStretch"));
       QTRY_VERIFY(!across->isVisible() && !down->isVisible());
     });
