@@ -2,9 +2,12 @@
 // photo (6000 x 4000) with mouse events at 125 per second: the longest time the UI thread went
 // without turning its event loop (a 1 ms timer measures the gaps), how many views and how
 // many full-size pictures were shown during the drag, and how long after the release the
-// full-size picture of the last position was there.
+// full-size picture of the last position was there. Then "Zwart/wit" and its undo: how long
+// each took to its full-size picture, and the longest gap meanwhile.
 // Offscreen platform.
+#include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
@@ -13,6 +16,7 @@
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,10 +61,10 @@ bool Wait(Done done, int ms) {
   return true;
 }
 
-void Post(QSlider* slider, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+void Post(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   QApplication::postEvent(
-      slider, new QMouseEvent(type, QPointF(at), slider->mapToGlobal(QPointF(at)), button, buttons,
+      widget, new QMouseEvent(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, buttons,
                               Qt::NoModifier));
 }
 
@@ -143,7 +147,36 @@ int main(int argc, char** argv) {
         kWidth, kHeight, slider->value(), kMoves, static_cast<long long>(released),
         static_cast<long long>(longest_gap), views, shown,
         static_cast<long long>(settled - released));
-    editor.reject();
+    // One step and its undo, each timed from the click until its full-size picture shows.
+    QToolButton* undo = nullptr;
+    for (QToolButton* button : editor.findChildren<QToolButton*>())
+      if (button->defaultAction() && button->defaultAction()->objectName() == "actUndo")
+        undo = button;
+    auto* redo = editor.findChild<QAction*>("actRedo");
+    auto timed_click = [&](QWidget* button, auto done) {
+      longest_gap = 0;
+      beat.start(1);
+      gap.restart();
+      const qint64 clicked = clock.elapsed();
+      Post(button, QEvent::MouseButtonPress, button->rect().center(), Qt::LeftButton);
+      Post(button, QEvent::MouseButtonRelease, button->rect().center(), Qt::NoButton);
+      ok = ok && Wait([&] { return done() && !editor.Computing(); }, 60000);
+      beat.stop();
+      return std::pair(clock.elapsed() - clicked, longest_gap);
+    };
+    const fotoloom::TBitmap32* dragged = picture->Picture();
+    const auto [grey_ms, grey_gap] =
+        timed_click(editor.findChild<QPushButton*>("Button4"),
+                    [&] { return picture->Picture() != dragged; });
+    const auto [undo_ms, undo_gap] = timed_click(undo, [&] { return redo->isEnabled(); });
+    std::printf(
+        "then \"Zwart/wit\": full size after %lld ms, longest UI-thread gap %lld ms; undone by "
+        "a click on \"Ongedaan maken\" (the drag's result computed anew from the photo): full "
+        "size after %lld ms, longest UI-thread gap %lld ms\n",
+        static_cast<long long>(grey_ms), static_cast<long long>(grey_gap),
+        static_cast<long long>(undo_ms), static_cast<long long>(undo_gap));
+    // Closed without the question about the changes.
+    editor.done(QDialog::Rejected);
   });
   editor.Edit(photo);
   return ok ? 0 : 1;

@@ -30,6 +30,8 @@ struct TSelection {
   int32_t Y1 = 0;
   int32_t X2 = 0;
   int32_t Y2 = 0;
+
+  bool operator==(const TSelection&) const = default;
 };
 
 constexpr const char* kNoSelectionMessage = "Maak eerst een raster in de afbeelding.";

@@ -1,7 +1,9 @@
 #include "gui/edit/EditorPicture.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -40,60 +42,104 @@ TBitmap32 FitView(const TBitmap32& picture, QSize area) {
   return view;
 }
 
-TEditorPicture::TEditorPicture(QWidget* parent) : QWidget(parent) {
+TEditorPicture::TEditorPicture(QWidget* parent) : QAbstractScrollArea(parent) {
   setObjectName(QStringLiteral("Image1"));
+  setFrameShape(QFrame::NoFrame);
   // Opaque and without erasing first: a slider drag repaints often and must not flicker.
-  setAttribute(Qt::WA_OpaquePaintEvent);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setMinimumSize(100, 100);
 }
 
 void TEditorPicture::SetPicture(std::shared_ptr<const TBitmap32> picture,
                                 std::shared_ptr<const TBitmap32> fitted) {
+  // A picture of another size (a crop, or one undone) is shown from its top-left corner.
+  const bool resized = !m_picture || !picture || m_picture->Width() != picture->Width() ||
+                       m_picture->Height() != picture->Height();
   m_picture = std::move(picture);
   m_fitted = std::move(fitted);
-  update();
+  UpdateScrollBars();
+  if (resized) {
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+  }
+  viewport()->update();
 }
 
 void TEditorPicture::SetFitted(std::shared_ptr<const TBitmap32> fitted) {
   m_fitted = std::move(fitted);
-  update();
+  viewport()->update();
 }
 
 void TEditorPicture::Clear() {
   m_picture.reset();
   m_fitted.reset();
-  update();
+  UpdateScrollBars();
+  viewport()->update();
 }
 
 QSize TEditorPicture::FitArea() const {
-  return (QSizeF(size()) * devicePixelRatioF()).toSize();
+  return (QSizeF(viewport()->size()) * devicePixelRatioF()).toSize();
+}
+
+QPoint TEditorPicture::ScrollOffset() const {
+  return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+QPoint TEditorPicture::PicturePoint(QPoint viewport_point) const {
+  return viewport_point + ScrollOffset();
+}
+
+void TEditorPicture::UpdateScrollBars() {
+  const bool scrolls = m_actual_size && m_picture;
+  const QSize view = viewport()->size();
+  const QSize picture = scrolls ? QSize(m_picture->Width(), m_picture->Height()) : QSize();
+  horizontalScrollBar()->setPageStep(view.width());
+  horizontalScrollBar()->setSingleStep(20);
+  horizontalScrollBar()->setRange(0, std::max(0, picture.width() - view.width()));
+  verticalScrollBar()->setPageStep(view.height());
+  verticalScrollBar()->setSingleStep(20);
+  verticalScrollBar()->setRange(0, std::max(0, picture.height() - view.height()));
 }
 
 void TEditorPicture::SetActualSize(bool actual) {
   m_actual_size = actual;
   m_selecting = false;
-  update();
+  UpdateScrollBars();
+  viewport()->update();
+  ReportFitArea();
+}
+
+void TEditorPicture::ReportFitArea() {
+  // While the picture shows at its own size the scroll bars come and go; the fitted view is
+  // made anew only when it is shown again in room other than it was made for. The widget and
+  // its viewport both report a resize: one recompute is enough.
+  if (m_actual_size || FitArea() == m_reported_area) return;
+  m_reported_area = FitArea();
+  emit FitAreaChanged();
 }
 
 void TEditorPicture::ClearSelection() {
   m_selection = {};
   m_selecting = false;
-  update();
+  viewport()->update();
 }
 
-void TEditorPicture::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), palette().window());
+void TEditorPicture::paintEvent(QPaintEvent* event) {
+  QPainter painter(viewport());
+  painter.fillRect(event->rect(), palette().window());
   if (!m_picture) return;
   if (!m_actual_size) {
     // The view may still be of the size before a resize until the new one comes.
     if (!m_fitted || m_fitted->Empty()) return;
-    const QSizeF shown = FittedSize(QSizeF(m_fitted->Width(), m_fitted->Height()), size());
+    const QSizeF shown =
+        FittedSize(QSizeF(m_fitted->Width(), m_fitted->Height()), viewport()->size());
     painter.drawImage(QRectF(QPointF(0, 0), shown), Wrap(*m_fitted));
     return;
   }
-  // Only the part that fits is drawn; the rest of a big photo is never touched.
-  const QRect visible = QRect(0, 0, m_picture->Width(), m_picture->Height()).intersected(rect());
+  // Only the part in view is drawn; the rest of a big photo is never touched.
+  painter.translate(-ScrollOffset());
+  const QRect visible = QRect(0, 0, m_picture->Width(), m_picture->Height())
+                            .intersected(event->rect().translated(ScrollOffset()));
   painter.drawImage(visible.topLeft(), Wrap(*m_picture), visible);
   const TSelection& s = m_selection;
   if (s.X1 == 0 && s.Y1 == 0 && s.X2 == 0 && s.Y2 == 0) return;
@@ -105,24 +151,37 @@ void TEditorPicture::paintEvent(QPaintEvent*) {
 }
 
 void TEditorPicture::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  emit FitAreaChanged();
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+  ReportFitArea();
 }
+
+void TEditorPicture::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TEditorPicture::mousePressEvent(QMouseEvent* event) {
   if (!CanSelect() || event->button() != Qt::LeftButton) return;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = PicturePoint(event->position().toPoint());
   m_selection = {at.x(), at.y(), at.x(), at.y()};
   m_selecting = true;
-  update();
+  viewport()->update();
 }
 
 void TEditorPicture::mouseMoveEvent(QMouseEvent* event) {
   if (!m_selecting) return;
-  const QPoint at = event->position().toPoint();
+  // Dragging past an edge of the view scrolls the picture along.
+  const QPoint in_view = event->position().toPoint();
+  const QRect view = viewport()->rect();
+  auto overshoot = [](int at, int low, int high) {
+    return at < low ? at - low : at > high ? at - high : 0;
+  };
+  horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
+                                  overshoot(in_view.x(), view.left(), view.right()));
+  verticalScrollBar()->setValue(verticalScrollBar()->value() +
+                                overshoot(in_view.y(), view.top(), view.bottom()));
+  const QPoint at = PicturePoint(in_view);
   m_selection.X2 = at.x();
   m_selection.Y2 = at.y();
-  update();
+  viewport()->update();
 }
 
 void TEditorPicture::mouseReleaseEvent(QMouseEvent* event) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include <QAbstractScrollArea>
 #include <memory>
 
 #include "core/imaging/Bitmap32.h"
@@ -9,10 +9,11 @@
 namespace fotoloom {
 
 // The picture of the photo editor (`Image1`). Fitted to the widget with its aspect ratio
-// kept, from the top-left corner; or at its own size ("Autosize"), where the left mouse
-// button draws a selection in picture pixels. The selection's dotted frame is painted over
-// the picture and is never part of it.
-class TEditorPicture : public QWidget {
+// kept, from the top-left corner; or at its own size ("Autosize"), with scroll bars where it
+// is bigger than the widget, and the left mouse button draws a selection in picture pixels
+// anywhere in it. The selection's dotted frame is painted over the picture and is never part
+// of it.
+class TEditorPicture : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
@@ -43,22 +44,32 @@ class TEditorPicture : public QWidget {
   void ClearSelection();
 
  signals:
-  // The widget changed size: a fitted view for the new FitArea() is wanted.
+  // The picture is fitted and the widget changed size: a view for the new FitArea() is
+  // wanted.
   void FitAreaChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   bool CanSelect() const { return m_actual_size && m_picture; }
+  QPoint ScrollOffset() const;
+  // The picture pixel at a point of the viewport.
+  QPoint PicturePoint(QPoint viewport_point) const;
+  // Scroll bars for a picture at its own size; none while it is fitted.
+  void UpdateScrollBars();
+  void ReportFitArea();
 
   std::shared_ptr<const TBitmap32> m_picture;
   std::shared_ptr<const TBitmap32> m_fitted;
   bool m_actual_size = false;
+  // The fit area last announced by FitAreaChanged().
+  QSize m_reported_area;
   TSelection m_selection;
   bool m_selecting = false;
 };

@@ -1,5 +1,6 @@
 #include "gui/edit/TFormImage.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,10 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -59,6 +60,22 @@ void Adjust(TBitmap32& picture, bool black_and_white, int contrast, int brightne
     AdjustContrastBrightness(picture, contrast, brightness);
 }
 
+QToolButton* NewCommandButton(QAction* action, QWidget* parent) {
+  auto* button = new QToolButton(parent);
+  button->setDefaultAction(action);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+  return button;
+}
+
+// The shortcut in the hint, so that the keys are found.
+void SetShortcuts(QAction* action, const QList<QKeySequence>& keys) {
+  action->setShortcuts(keys);
+  action->setShortcutContext(Qt::WindowShortcut);
+  action->setToolTip(action->text() + QStringLiteral(" (") +
+                     keys.constFirst().toString(QKeySequence::NativeText) + QStringLiteral(")"));
+}
+
 bool IsJpegName(const QString& file) {
   const QString suffix = QFileInfo(file).suffix().toLower();
   return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
@@ -95,6 +112,16 @@ TFormImage::TFormImage(TIniFile& settings_file, QWidget* owner)
   slider_grid->addWidget(TrackBar1, 0, 1);
   slider_grid->addWidget(new QLabel(QStringLiteral("Helderheid"), sliders), 1, 0);
   slider_grid->addWidget(TrackBar2, 1, 1);
+  m_undo = Named(new QAction(QStringLiteral("Ongedaan maken"), this), "actUndo");
+  SetShortcuts(m_undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+  // Not just "Opnieuw": that is the button that discards every change.
+  m_redo = Named(new QAction(QStringLiteral("Opnieuw uitvoeren"), this), "actRedo");
+  SetShortcuts(m_redo,
+               {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  addAction(m_undo);
+  addAction(m_redo);
+  slider_grid->addWidget(NewCommandButton(m_undo, sliders), 0, 2);
+  slider_grid->addWidget(NewCommandButton(m_redo, sliders), 1, 2);
 
   auto* buttons = new QWidget(this);
   buttons->setFixedHeight(41);
@@ -138,8 +165,11 @@ TFormImage::TFormImage(TIniFile& settings_file, QWidget* owner)
   connect(chkStretch, &QCheckBox::clicked, this, &TFormImage::chkStretchClick);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
   connect(Button1, &QPushButton::clicked, this, &TFormImage::SavePhotoClick);
-  connect(new QShortcut(QKeySequence::Undo, this), &QShortcut::activated, this,
-          &TFormImage::UndoCrop);
+  connect(m_undo, &QAction::triggered, this, &TFormImage::Undo);
+  connect(m_redo, &QAction::triggered, this, &TFormImage::Redo);
+  // A new drag of a slider is a step of its own.
+  for (QSlider* slider : {TrackBar1, TrackBar2})
+    connect(slider, &QSlider::sliderPressed, this, [this] { m_open_slider = nullptr; });
   connect(Image1, &TEditorPicture::FitAreaChanged, this, &TFormImage::Render);
 
   SetPictureControlsEnabled(false);
@@ -154,6 +184,9 @@ int TFormImage::Edit(const QString& photo_file) {
   m_loaded.reset();
   Image1->Clear();
   m_edits = {};
+  m_history = {m_edits};
+  m_step = 0;
+  m_open_slider = nullptr;
   {
     const QSignalBlocker block1(TrackBar1), block2(TrackBar2);
     TrackBar1->setValue(0);
@@ -189,6 +222,9 @@ void TFormImage::done(int result) {
   m_loaded.reset();
   m_uncropped_view.reset();
   Image1->Clear();
+  m_edits = {};
+  m_history = {m_edits};
+  m_step = 0;
   if (m_size_restored) {
     Guard(this, [&] {
       if (m_settings_file.ReadInteger(kSizeSection, "EditorWidth", 0) != width())
@@ -198,6 +234,25 @@ void TFormImage::done(int result) {
     });
   }
   QDialog::done(result);
+}
+
+void TFormImage::reject() {
+  if (m_saving) return;
+  if (m_edits != TEdits{}) {
+    switch (ShowMessage(this, MessageType::Confirmation,
+                        QStringLiteral("De foto is gewijzigd. Wijzigingen opslaan?"),
+                        MessageButtons::YesNoCancel)) {
+      case MessageAnswer::Yes:
+        // The save dialog follows; cancelled, the editor stays open with its changes.
+        SavePhotoClick();
+        return;
+      case MessageAnswer::No:
+        break;
+      default:
+        return;
+    }
+  }
+  QDialog::reject();
 }
 
 void TFormImage::StartLoad() {
@@ -338,14 +393,65 @@ void TFormImage::SetPictureControlsEnabled(bool enabled) {
   for (QWidget* control : std::initializer_list<QWidget*>{TrackBar1, TrackBar2, Button4, Button1})
     control->setEnabled(enabled);
   btnCrop->setEnabled(enabled && chkStretch->isChecked());
+  UpdateUndoCommands();
+}
+
+void TFormImage::UpdateUndoCommands() {
+  const bool usable = m_loaded && !m_saving;
+  m_undo->setEnabled(usable && m_step > 0);
+  m_redo->setEnabled(usable && m_step + 1 < m_history.size());
+}
+
+void TFormImage::Commit(const TEdits& edits, const QSlider* slider) {
+  // The open step of this slider takes its newest position.
+  const bool continued = slider && slider == m_open_slider;
+  if (continued) --m_step;
+  m_open_slider = nullptr;
+  if (edits == m_history[m_step]) {
+    // No change; a drag back to where it began leaves no step.
+    if (continued) m_history.resize(m_step + 1);
+  } else {
+    m_history.resize(m_step + 1);
+    m_history.push_back(edits);
+    ++m_step;
+    m_open_slider = slider;
+  }
+  m_edits = edits;
+  UpdateUndoCommands();
+}
+
+void TFormImage::Undo() {
+  if (m_step == 0 || !m_loaded || m_saving) return;
+  --m_step;
+  ShowStep();
+}
+
+void TFormImage::Redo() {
+  if (m_step + 1 >= m_history.size() || !m_loaded || m_saving) return;
+  ++m_step;
+  ShowStep();
+}
+
+void TFormImage::ShowStep() {
+  m_open_slider = nullptr;
+  // The selection was drawn on a picture of another size.
+  if (m_history[m_step].crops != m_edits.crops) Image1->ClearSelection();
+  m_edits = m_history[m_step];
+  {
+    const QSignalBlocker block1(TrackBar1), block2(TrackBar2);
+    TrackBar1->setValue(m_edits.contrast);
+    TrackBar2->setValue(m_edits.brightness);
+  }
+  UpdateUndoCommands();
+  Render();
+  // The quick view is of the whole photo, so it shows only a step without crops.
+  if (m_edits.crops.empty()) ShowQuickView();
 }
 
 void TFormImage::TrackBarChange() {
   // Both sliders act together on the photo as loaded: a crop or black and white goes.
-  m_edits.contrast = TrackBar1->value();
-  m_edits.brightness = TrackBar2->value();
-  m_edits.black_and_white = false;
-  m_edits.crops.clear();
+  Commit({.contrast = TrackBar1->value(), .brightness = TrackBar2->value()},
+         qobject_cast<const QSlider*>(sender()));
   Render();
   ShowQuickView();
 }
@@ -356,14 +462,14 @@ void TFormImage::Button3Click() {
     TrackBar1->setValue(0);
     TrackBar2->setValue(0);
   }
-  m_edits = {};
+  // Discarding every change is a step too, so that it can be undone.
+  Commit({});
   StartLoad();
 }
 
 void TFormImage::Button4Click() {
   // From the photo as loaded; the sliders keep their positions.
-  m_edits.black_and_white = true;
-  m_edits.crops.clear();
+  Commit({.contrast = m_edits.contrast, .brightness = m_edits.brightness, .black_and_white = true});
   Render();
   ShowQuickView();
 }
@@ -385,16 +491,11 @@ void TFormImage::btnCropClick() {
       return;
     }
     Image1->ClearSelection();
-    m_edits.crops.push_back(selection);
+    TEdits cropped = m_edits;
+    cropped.crops.push_back(selection);
+    Commit(cropped);
     Render();
   });
-}
-
-void TFormImage::UndoCrop() {
-  if (m_edits.crops.empty() || m_saving) return;
-  m_edits.crops.pop_back();
-  Image1->ClearSelection();
-  Render();
 }
 
 void TFormImage::SavePhotoClick() {

@@ -12,6 +12,7 @@
 #include "core/imaging/EditorOperations.h"
 #include "gui/common/BackgroundWork.h"
 
+class QAction;
 class QCheckBox;
 class QPushButton;
 class QSlider;
@@ -27,7 +28,9 @@ class TIniFile;
 // photo; "Autosize", the quality and a selection not yet cropped stay from one opening to
 // the next. Loading, every recompute and saving run off the window's thread: while a slider
 // is dragged, each finished picture is shown and the next one computed is that of the
-// slider's newest position.
+// slider's newest position. Every change can be undone and redone; the history keeps what
+// each change made of the edits, and the picture of a step is computed anew from the photo
+// as loaded, so it costs no memory per picture.
 class TFormImage : public QDialog {
   Q_OBJECT
 
@@ -39,6 +42,7 @@ class TFormImage : public QDialog {
   // Opens the editor modally on `photo_file` (`PhotoFile`) and returns how it closed:
   // Accepted after "Opslaan", Rejected after "Annuleren", Escape or the close box. A file
   // that the editor cannot read is not edited: the reason is shown and it returns Rejected.
+  // Closing with changes not saved asks first whether to save them.
   int Edit(const QString& photo_file);
   const QString& PhotoFile() const { return m_photo_file; }
   // The file the last "Opslaan" wrote (the photo itself or another name).
@@ -48,6 +52,7 @@ class TFormImage : public QDialog {
   bool Computing() const { return m_shown_generation != m_generation; }
 
   void done(int result) override;
+  void reject() override;
 
  private:
   // What makes the displayed picture from the loaded one. The crops are applied first, each
@@ -58,6 +63,8 @@ class TFormImage : public QDialog {
     int brightness = 0;
     bool black_and_white = false;
     std::vector<TSelection> crops;
+
+    bool operator==(const TEdits&) const = default;
   };
   struct TRendered {
     std::shared_ptr<const TBitmap32> picture;
@@ -97,7 +104,14 @@ class TFormImage : public QDialog {
   void Button4Click();     // "Zwart/wit"
   void chkStretchClick();  // "Autosize"
   void btnCropClick();
-  void UndoCrop();
+  // Makes `edits` the next step of the history, dropping the steps undone before it. The
+  // changes of one slider in a row (a drag, keys held) make one step.
+  void Commit(const TEdits& edits, const QSlider* slider = nullptr);
+  void Undo();
+  void Redo();
+  // Shows the step of the history that is current now.
+  void ShowStep();
+  void UpdateUndoCommands();
   void SavePhotoClick();  // "Opslaan"
   void SaveShownPicture();
 
@@ -109,6 +123,11 @@ class TFormImage : public QDialog {
   std::shared_ptr<const TBitmap32> m_uncropped_view;
   QSize m_uncropped_view_area;
   TEdits m_edits;
+  // Every step's edits, the photo as loaded first; m_edits is m_history[m_step].
+  std::vector<TEdits> m_history;
+  size_t m_step = 0;
+  // The slider whose changes still go into the current step.
+  const QSlider* m_open_slider = nullptr;
   uint64_t m_generation = 0;
   uint64_t m_shown_generation = 0;
   // The change whose quick view shows; an older picture that comes later keeps it.
@@ -128,6 +147,8 @@ class TFormImage : public QDialog {
   QCheckBox* chkStretch;
   QPushButton* Button2;
   QPushButton* Button1;
+  QAction* m_undo;
+  QAction* m_redo;
 
   // Last: its end waits for work still running while the rest of the window stands.
   TBackgroundWork m_work{this};

@@ -7,9 +7,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -39,15 +41,15 @@ using namespace fotoloom::test;
 
 namespace {
 
-// 400 x 300 with a colour that differs from pixel to pixel, so that a crop from the wrong
-// place or a missing adjustment shows.
-bool WriteGradientPhoto(const QString& path) {
-  TBitmap32 picture(400, 300);
-  for (int y = 0; y < 300; ++y)
-    for (int x = 0; x < 400; ++x)
-      picture.At(x, y) =
-          MakePixel(static_cast<uint8_t>(x * 255 / 399), static_cast<uint8_t>(y * 255 / 299),
-                    static_cast<uint8_t>(x ^ y));
+// A colour that differs from pixel to pixel, so that a crop from the wrong place or a
+// missing adjustment shows.
+bool WriteGradientPhoto(const QString& path, int width = 400, int height = 300) {
+  TBitmap32 picture(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture.At(x, y) = MakePixel(static_cast<uint8_t>(x * 255 / (width - 1)),
+                                   static_cast<uint8_t>(y * 255 / (height - 1)),
+                                   static_cast<uint8_t>(x ^ y));
   const std::vector<uint8_t> bytes = EncodeJpeg(picture, 95);
   return WriteTextFile(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                         static_cast<qsizetype>(bytes.size())));
@@ -76,11 +78,34 @@ void Click(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
 }
 
+// Where the mouse works on the picture.
+QWidget* Viewport(TFormImage* editor) { return Image1(editor)->viewport(); }
+
+// The visible button of one of the editor's commands.
+QToolButton* CommandButton(TFormImage* editor, const char* action_name) {
+  for (QToolButton* button : editor->findChildren<QToolButton*>())
+    if (button->defaultAction() && button->defaultAction()->objectName() == action_name)
+      return button;
+  qFatal("no button for %s", action_name);
+}
+
+bool IsGrey(TPixel32 pixel) {
+  return PixelRed(pixel) == PixelGreen(pixel) && PixelRed(pixel) == PixelBlue(pixel);
+}
+
 void Drag(QWidget* widget, QPoint from, QPoint to) {
   QTest::mousePress(widget, Qt::LeftButton, {}, from);
   QTest::mouseMove(widget, (from + to) / 2);
   QTest::mouseMove(widget, to);
   QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+// Chooses `file` in the dialog and accepts it. selectFile() leaves a name field that has the
+// focus as it was, so the proposed name would be saved; the focus goes first.
+void ChooseFile(QFileDialog* dialog, const QString& file) {
+  if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
+  dialog->selectFile(file);
+  QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
 }
 
 // Answers the next save dialog with `file`, or cancels it when `file` is empty.
@@ -91,8 +116,7 @@ void WhenSaveDialogShows(const QString& file, QString* proposed = nullptr) {
       dialog->reject();
       return;
     }
-    dialog->selectFile(file);
-    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    ChooseFile(dialog, file);
   });
 }
 
@@ -110,14 +134,15 @@ class TFormImageTest : public QObject {
   QString Path(const QString& name) const { return m_dir->filePath(name); }
 
   // Opens the editor on `file` and runs `act` once its picture shows; an editor still open
-  // afterwards is cancelled, also after a failed check inside `act`.
+  // afterwards is closed without the question about its changes, also after a failed check
+  // inside `act`.
   int EditWith(const QString& file, std::function<void(TFormImage*)> act) {
     WhenModalShows<TFormImage>([act](TFormImage* editor) {
       if (QTest::qWaitFor([&] { return Image1(editor)->Picture() && !editor->Computing(); }))
         act(editor);
       else
         QTest::qFail("the photo did not show", __FILE__, __LINE__);
-      if (editor->isVisible()) editor->reject();
+      if (editor->isVisible()) editor->done(QDialog::Rejected);
     });
     return m_editor->Edit(file);
   }
@@ -129,7 +154,7 @@ class TFormImageTest : public QObject {
   static void DragAndCrop(TFormImage* editor, QPoint from, QPoint to) {
     auto* autosize = Control<QCheckBox>(editor, "chkStretch");
     if (!autosize->isChecked()) Click(autosize);
-    Drag(Image1(editor), from, to);
+    Drag(Viewport(editor), from, to);
     Click(Control<QPushButton>(editor, "btnCrop"));
   }
 
@@ -189,13 +214,13 @@ class TFormImageTest : public QObject {
     EditWith(m_photo, [&](TFormImage* editor) {
       Click(Control<QCheckBox>(editor, "chkStretch"));
       QVERIFY(Control<QPushButton>(editor, "btnCrop")->isEnabled());
-      Drag(Image1(editor), {300, 200}, {100, 50});
+      Drag(Viewport(editor), {300, 200}, {100, 50});
       const TSelection selection = Image1(editor)->Selection();
       QCOMPARE((std::array{selection.X1, selection.Y1, selection.X2, selection.Y2}),
                (std::array{300, 200, 100, 50}));
       // The frame shows on the screen along the selection's edge, not inside it, and the
       // picture itself stays as loaded.
-      const QImage screen = Image1(editor)->grab().toImage();
+      const QImage screen = Viewport(editor)->grab().toImage();
       auto marked = [&](int x) {
         int count = 0;
         for (int y = 60; y < 190; ++y)
@@ -210,7 +235,7 @@ class TFormImageTest : public QObject {
       QVERIFY(Shown(editor));
       QVERIFY(SamePixels(*Image1(editor)->Picture(), CropPicture(m_loaded, {100, 50, 300, 200})));
       // A crop of the crop, then both undone one at a time.
-      Drag(Image1(editor), {10, 10}, {60, 40});
+      Drag(Viewport(editor), {10, 10}, {60, 40});
       Click(Control<QPushButton>(editor, "btnCrop"));
       QVERIFY(Shown(editor));
       QCOMPARE(Image1(editor)->Picture()->Width(), 50);
@@ -220,6 +245,184 @@ class TFormImageTest : public QObject {
       QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
       QVERIFY(Shown(editor));
       QVERIFY(SamePixels(*Image1(editor)->Picture(), m_loaded));
+    });
+  }
+
+  // Every step goes back and forth, the sliders with it; the keys of one slider in a row are
+  // one step; a change after an undo drops what could be redone.
+  void undoAndRedoWalkEveryStep() {
+    EditWith(m_photo, [&](TFormImage* editor) {
+      auto* undo = CommandButton(editor, "actUndo");
+      auto* redo = CommandButton(editor, "actRedo");
+      QCOMPARE(undo->text(), QString("Ongedaan maken"));
+      QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+      auto* contrast = Control<QSlider>(editor, "TrackBar1");
+      contrast->setFocus();
+      QTest::keyClick(contrast, Qt::Key_PageDown);
+      QTest::keyClick(contrast, Qt::Key_PageDown);
+      const int dimmed = contrast->value();
+      QVERIFY(dimmed < 0);
+      Click(Control<QPushButton>(editor, "Button4"));
+      DragAndCrop(editor, {300, 200}, {100, 50});
+      QVERIFY(Shown(editor));
+
+      TBitmap32 adjusted = m_loaded;
+      AdjustContrastBrightness(adjusted, dimmed, 0);
+      TBitmap32 grey = m_loaded;
+      MakeBlackAndWhite(grey);
+      const TBitmap32 grey_crop = CropPicture(grey, {100, 50, 300, 200});
+      auto shows = [&](const TBitmap32& expected, int contrast_value) {
+        return Shown(editor) && SamePixels(*Image1(editor)->Picture(), expected) &&
+               contrast->value() == contrast_value;
+      };
+      QVERIFY(shows(grey_crop, dimmed));
+      QVERIFY(undo->isEnabled() && !redo->isEnabled());
+      Click(undo);
+      QVERIFY(shows(grey, dimmed));
+      QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+      QVERIFY(shows(adjusted, dimmed));
+      QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+      QVERIFY(shows(m_loaded, 0));
+      QVERIFY(!undo->isEnabled() && redo->isEnabled());
+      QTest::keyClick(editor, Qt::Key_Y, Qt::ControlModifier);
+      QVERIFY(shows(adjusted, dimmed));
+      QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      QVERIFY(shows(grey, dimmed));
+      Click(redo);
+      QVERIFY(shows(grey_crop, dimmed));
+      QVERIFY(!redo->isEnabled());
+
+      QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+      QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+      auto* brightness = Control<QSlider>(editor, "TrackBar2");
+      brightness->setFocus();
+      QTest::keyClick(brightness, Qt::Key_PageUp);
+      QVERIFY(!redo->isEnabled());
+      QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+      QVERIFY(shows(adjusted, dimmed));
+      QCOMPARE(brightness->value(), 0);
+    });
+  }
+
+  // "Opnieuw" discards every change as one step, which can be undone as well.
+  void opnieuwCanBeUndone() {
+    EditWith(m_photo, [&](TFormImage* editor) {
+      DragAndCrop(editor, {300, 200}, {100, 50});
+      Click(Control<QPushButton>(editor, "Button3"));
+      QVERIFY(QTest::qWaitFor([&] { return Image1(editor)->Picture() && !editor->Computing(); }));
+      QVERIFY(SamePixels(*Image1(editor)->Picture(), m_loaded));
+      QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+      QVERIFY(Shown(editor));
+      QVERIFY(SamePixels(*Image1(editor)->Picture(), CropPicture(m_loaded, {100, 50, 300, 200})));
+    });
+  }
+
+  // Each way of closing asks about changes not saved; "Annuleren" keeps the editor open with
+  // them, "Nee" closes without saving.
+  void closingWithChangesAsksFirst_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("Annuleren") << "Annuleren";
+    QTest::newRow("close box") << "close box";
+  }
+  void closingWithChangesAsksFirst() {
+    QFETCH(QString, how);
+    const QByteArray before = ReadWholeFile(m_photo);
+    ScriptedMessages messages({MessageAnswer::Cancel, MessageAnswer::No});
+    const int result = EditWith(m_photo, [&](TFormImage* editor) {
+      auto close = [&] {
+        if (how == "Escape")
+          QTest::keyClick(editor, Qt::Key_Escape);
+        else if (how == "Annuleren")
+          Click(Control<QPushButton>(editor, "Button2"));
+        else
+          editor->close();
+      };
+      Click(Control<QPushButton>(editor, "Button4"));
+      QVERIFY(Shown(editor));
+      close();
+      QCOMPARE(messages.asked.size(), 1);
+      QVERIFY(editor->isVisible());
+      QVERIFY(IsGrey(Image1(editor)->Picture()->At(350, 20)));
+      close();
+      QVERIFY(!editor->isVisible());
+    });
+    QCOMPARE(result, int(QDialog::Rejected));
+    QCOMPARE(messages.asked.size(), 2);
+    for (const MessageRequest& asked : messages.asked) {
+      QCOMPARE(asked.text, QString("De foto is gewijzigd. Wijzigingen opslaan?"));
+      QCOMPARE(asked.type, MessageType::Confirmation);
+      QCOMPARE(asked.buttons, MessageButtons::YesNoCancel);
+    }
+    QCOMPARE(ReadWholeFile(m_photo), before);
+  }
+
+  // Changes all undone leave nothing to save; "Ja" saves through the save dialog.
+  void closeQuestionAnsweredYesSaves() {
+    {
+      ScriptedMessages none;
+      QCOMPARE(EditWith(m_photo,
+                        [&](TFormImage* editor) {
+                          Click(Control<QPushButton>(editor, "Button4"));
+                          QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+                          QTest::keyClick(editor, Qt::Key_Escape);
+                          QVERIFY(!editor->isVisible());
+                        }),
+               int(QDialog::Rejected));
+      QVERIFY(none.asked.isEmpty());
+    }
+
+    ScriptedMessages messages({MessageAnswer::Yes});
+    const QString copy = Path("kopie.jpg");
+    const int result = EditWith(m_photo, [&](TFormImage* editor) {
+      Click(Control<QPushButton>(editor, "Button4"));
+      WhenSaveDialogShows(copy);
+      QTest::keyClick(editor, Qt::Key_Escape);
+      QVERIFY(QTest::qWaitFor([&] { return !editor->isVisible(); }));
+    });
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(messages.asked.size(), 1);
+    QVERIFY(IsGrey(LoadPictureByExtension(copy.toStdString()).At(350, 20)));
+  }
+
+  // At its own size a photo bigger than the window scrolls, and a selection drawn on the
+  // scrolled picture crops the pixels under it.
+  void scrolledPictureCropsWhereItWasDrawn() {
+    const QString big = Path("groot.jpg");
+    QVERIFY(WriteGradientPhoto(big, 1600, 1200));
+    const TBitmap32 loaded = LoadPictureByExtension(big.toStdString());
+    EditWith(big, [&](TFormImage* editor) {
+      TEditorPicture* picture = Image1(editor);
+      QScrollBar* across = picture->horizontalScrollBar();
+      QScrollBar* down = picture->verticalScrollBar();
+      QVERIFY(!across->isVisible() && !down->isVisible());
+      Click(Control<QCheckBox>(editor, "chkStretch"));
+      // The scroll bars come with the next turn of the event loop.
+      QTRY_VERIFY(across->isVisible() && down->isVisible());
+      // A click on each bar's track beyond its handle.
+      QTest::mouseClick(across, Qt::LeftButton, {}, {across->width() - 24, across->height() / 2});
+      QTest::mouseClick(down, Qt::LeftButton, {}, {down->width() / 2, down->height() - 24});
+      const int dx = across->value();
+      const int dy = down->value();
+      QVERIFY(dx > 0 && dy > 0);
+      Drag(Viewport(editor), {250, 150}, {50, 20});
+      Click(Control<QPushButton>(editor, "btnCrop"));
+      QVERIFY(Shown(editor));
+      QVERIFY(SamePixels(*picture->Picture(),
+                         CropPicture(loaded, {50 + dx, 20 + dy, 250 + dx, 150 + dy})));
+      QTRY_VERIFY(!across->isVisible() && !down->isVisible());
+      // Dragged past the view's right edge, the picture scrolls along and the selection
+      // reaches the pixel under the mouse.
+      QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+      QVERIFY(Shown(editor));
+      QTRY_VERIFY(across->isVisible());
+      const int right = Viewport(editor)->width() - 1;
+      Drag(Viewport(editor), {100, 100}, {right + 30, 120});
+      QCOMPARE(across->value(), 30);
+      QCOMPARE(picture->Selection().X2, right + 60);
+      // Back to the fitted view: nothing to scroll there.
+      Click(Control<QCheckBox>(editor, "chkStretch"));
+      QTRY_VERIFY(!across->isVisible() && !down->isVisible());
     });
   }
 
@@ -381,11 +584,9 @@ class TFormImageTest : public QObject {
       WhenModalShows<QFileDialog>([&](QFileDialog* dialog) {
         WhenModalShows<QFileDialog>([&](QFileDialog* again) {
           WhenSaveDialogShows({});
-          again->selectFile(Path("foto.bmp"));
-          QMetaObject::invokeMethod(again, "accept", Qt::DirectConnection);
+          ChooseFile(again, Path("foto.bmp"));
         });
-        dialog->selectFile(other);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        ChooseFile(dialog, other);
       });
       Click(Control<QPushButton>(editor, "Button1"));
       QVERIFY(QTest::qWaitFor([&] {
@@ -398,7 +599,7 @@ class TFormImageTest : public QObject {
     QVERIFY(!QFile::exists(Path("foto.bmp")));
     QCOMPARE(messages.asked.size(), 2);
     QCOMPARE(messages.asked[0].type, MessageType::Confirmation);
-    QVERIFY(messages.asked[0].text.contains(other));
+    QVERIFY2(messages.asked[0].text.contains(other), qPrintable(messages.asked[0].text));
     QVERIFY(messages.asked[1].text.contains(".jpg"));
   }
 

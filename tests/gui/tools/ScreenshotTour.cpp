@@ -216,11 +216,11 @@ int main(int argc, char** argv) {
     for (const auto& [type, at] : {std::pair{QEvent::MouseButtonPress, QPoint(60, 40)},
                                    std::pair{QEvent::MouseMove, QPoint(300, 220)},
                                    std::pair{QEvent::MouseButtonRelease, QPoint(300, 220)}}) {
-      QMouseEvent event(type, QPointF(at), picture->mapToGlobal(QPointF(at)),
+      QMouseEvent event(type, QPointF(at), picture->viewport()->mapToGlobal(QPointF(at)),
                         type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
                         Qt::NoModifier);
-      QApplication::sendEvent(picture, &event);
+      QApplication::sendEvent(picture->viewport(), &event);
     }
     ok &= Save(editor, out + "/editor-autosize.png");
     editor->reject();
