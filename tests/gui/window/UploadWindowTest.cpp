@@ -224,6 +224,10 @@ class UploadWindowTest : public QObject {
       auto* window = qobject_cast<TFormWebbrowser*>(QApplication::activeModalWidget());
       if (!window) return;
       look_out->stop();
+      // The user reads the page before closing it: a window closed at once cancels the
+      // page's request, and then the script is not called at all.
+      auto* browser = window->findChild<QTextBrowser*>(QStringLiteral("WebBrowser1"));
+      QTRY_VERIFY_WITH_TIMEOUT(browser->toPlainText().contains(QStringLiteral("Klaar")), 20000);
       window->accept();
     });
     look_out->start(10);
