@@ -208,10 +208,14 @@ void GiveWayToTheWindow() {
 // photo of the run; the ones reported are dropped from the front.
 class TWorkers {
  public:
-  TWorkers(int count, const TConvertFunction& engine, TRunGate& gate)
+  TWorkers(int count, bool give_way, const TConvertFunction& engine, TRunGate& gate)
       : m_engine(engine), m_gate(gate) {
     try {
-      for (int i = 0; i < count; ++i) m_threads.emplace_back([this] { Work(); });
+      for (int i = 0; i < count; ++i)
+        m_threads.emplace_back([this, give_way] {
+          if (give_way) GiveWayToTheWindow();
+          Work();
+        });
     } catch (...) {
       Stop();  // the threads made so far must end, or joining them would wait for ever
       throw;
@@ -261,7 +265,6 @@ class TWorkers {
   }
 
   void Work() {
-    GiveWayToTheWindow();
     for (;;) {
       size_t index;
       TConvertJob job;
@@ -345,7 +348,7 @@ TRunResult TConversionRun::Run(const std::vector<TListEntry>& photos,
   const int total = static_cast<int>(photos.size());
   m_view.RunStarted(total);
 
-  TWorkers workers(std::max(1, settings.jobs), m_engine, m_gate);
+  TWorkers workers(std::max(1, settings.jobs), settings.workers_give_way, m_engine, m_gate);
   TFileUse file_use;
   size_t reported = 0;
   // Reports finished photos in list order, waiting for them up to (not including) `limit`.

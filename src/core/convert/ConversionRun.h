@@ -39,6 +39,7 @@ struct TRunSettings {
   TOverlayOptions overlay;
   std::string decimal_separator = ".";  // for the size texts of the result entries
   int jobs = 1;                         // photos converted at once
+  bool workers_give_way = false;        // the workers run a little nicer than a window's thread
 };
 
 // What became of one photo of the run.

@@ -295,6 +295,7 @@ void TFormMain::BuildEditor() {
 void TFormMain::StartConversionRun(const TRunSettings& settings) {
   TRunSettings run = settings;
   run.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  run.workers_give_way = true;
   run.decimal_separator = QLocale().decimalPoint().toStdString();
   m_run->Start(m_selection->Entries(), run);
 }
