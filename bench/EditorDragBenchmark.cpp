@@ -7,10 +7,10 @@
 // Offscreen platform.
 #include <QAction>
 #include <QApplication>
-#include <QPushButton>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -21,10 +21,10 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/imaging/codecs/JpegWriter.h"
 #include "core/settings/IniFile.h"
 #include "gui/edit/EditorPicture.h"
 #include "gui/edit/TFormImage.h"
+#include "support/FolderOfPhotos.h"
 
 namespace {
 
@@ -32,22 +32,6 @@ constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 constexpr int kMoves = 250;
 constexpr int kMoveMs = 8;
-
-// A photo with detail in it, so that it decodes at the cost of a real one.
-bool WritePhoto(const QString& path) {
-  fotoloom::TBitmap32 picture(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    fotoloom::TPixel32* row = picture.Row(y);
-    for (int x = 0; x < kWidth; ++x)
-      row[x] = fotoloom::MakePixel(static_cast<uint8_t>(x * 7 ^ y * 3), static_cast<uint8_t>(x + y),
-                                   static_cast<uint8_t>(x * y >> 4));
-  }
-  const std::vector<uint8_t> jpeg = fotoloom::EncodeJpeg(picture, 90);
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) &&
-         file.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<qint64>(jpeg.size())) ==
-             static_cast<qint64>(jpeg.size());
-}
 
 // Runs the event loop until `done` or the time is up; false when the time ran out.
 template <typename Done>
@@ -75,7 +59,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTemporaryDir home;
   const QString photo = home.filePath("foto.jpg");
-  if (!WritePhoto(photo)) return 1;
+  if (!fotoloom::bench::WriteDetailedPhoto(photo, kWidth, kHeight)) return 1;
   fotoloom::TIniFile settings(home.filePath("fotoloom.crp").toStdString());
   fotoloom::TFormImage editor(settings, nullptr);
   auto* slider = editor.findChild<QSlider*>("TrackBar1");
@@ -165,9 +149,8 @@ int main(int argc, char** argv) {
       return std::pair(clock.elapsed() - clicked, longest_gap);
     };
     const fotoloom::TBitmap32* dragged = picture->Picture();
-    const auto [grey_ms, grey_gap] =
-        timed_click(editor.findChild<QPushButton*>("Button4"),
-                    [&] { return picture->Picture() != dragged; });
+    const auto [grey_ms, grey_gap] = timed_click(editor.findChild<QPushButton*>("Button4"),
+                                                 [&] { return picture->Picture() != dragged; });
     const auto [undo_ms, undo_gap] = timed_click(undo, [&] { return redo->isEnabled(); });
     std::printf(
         "then \"Zwart/wit\": full size after %lld ms, longest UI-thread gap %lld ms; undone by "

@@ -16,11 +16,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/imaging/codecs/JpegWriter.h"
 #include "core/lists/ListEntry.h"
 #include "gui/common/PhotoListModel.h"
 #include "gui/run/ResultPreview.h"
 #include "gui/window/TFormMain.h"
+#include "support/FolderOfPhotos.h"
 
 namespace {
 
@@ -28,22 +28,6 @@ constexpr int kPhotos = 30;
 constexpr int kWidth = 5184;
 constexpr int kHeight = 3456;
 constexpr int kRepeatMs = 33;
-
-// A photo with detail in it, so that it decodes at the cost of a real one.
-bool WritePhoto(const QString& path) {
-  fotoloom::TBitmap32 picture(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    fotoloom::TPixel32* row = picture.Row(y);
-    for (int x = 0; x < kWidth; ++x)
-      row[x] = fotoloom::MakePixel(static_cast<uint8_t>(x * 7 ^ y * 3), static_cast<uint8_t>(x + y),
-                                   static_cast<uint8_t>(x * y >> 4));
-  }
-  const std::vector<uint8_t> jpeg = fotoloom::EncodeJpeg(picture, 90);
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) &&
-         file.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<qint64>(jpeg.size())) ==
-             static_cast<qint64>(jpeg.size());
-}
 
 }  // namespace
 
@@ -56,7 +40,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(".cache")));
   const QString folder = home.filePath("photos") + '/';
   QDir().mkpath(folder);
-  if (!WritePhoto(folder + "IMG_00.jpg")) return 1;
+  if (!fotoloom::bench::WriteDetailedPhoto(folder + "IMG_00.jpg", kWidth, kHeight)) return 1;
   for (int i = 1; i < kPhotos; ++i) {
     const QByteArray name =
         QFile::encodeName(folder + QString("IMG_%1.jpg").arg(i, 2, 10, QChar('0')));

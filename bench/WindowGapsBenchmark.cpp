@@ -26,7 +26,6 @@
 #include <ctime>
 #include <functional>
 
-#include "core/imaging/codecs/JpegWriter.h"
 #include "gui/browse/SelectionList.h"
 #include "gui/browse/TFormMessage2.h"
 #include "gui/common/Messages.h"
@@ -194,23 +193,6 @@ void Report(const char* what, int photos, const TGapMeter& meter) {
       static_cast<long long>(meter.Elapsed()), static_cast<long long>(meter.Busy()),
       static_cast<long long>(meter.Waited()), qPrintable(App()->Slowest()));
   std::fflush(stdout);
-}
-
-bool WriteLargePhoto(const QString& path) {
-  constexpr int kWidth = 6000;
-  constexpr int kHeight = 4000;
-  fotoloom::TBitmap32 picture(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    fotoloom::TPixel32* row = picture.Row(y);
-    for (int x = 0; x < kWidth; ++x)
-      row[x] = fotoloom::MakePixel(static_cast<uint8_t>(x * 7 ^ y * 3), static_cast<uint8_t>(x + y),
-                                   static_cast<uint8_t>(x * y >> 4));
-  }
-  const std::vector<uint8_t> jpeg = fotoloom::EncodeJpeg(picture, 90);
-  QFile file(path + "/IMG_00000.jpg");
-  return file.open(QIODevice::WriteOnly) &&
-         file.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<qint64>(jpeg.size())) ==
-             static_cast<qint64>(jpeg.size());
 }
 
 // Runs a modal window's part from a timer while the click that opens it waits in exec.
@@ -390,7 +372,8 @@ int main(int argc, char** argv) {
        {small, large, home.filePath("out-small"), home.filePath("out-large")})
     QDir().mkpath(folder);
   if (!fotoloom::bench::WriteFirstPhoto(small) ||
-      !fotoloom::bench::LinkPhotos(small, 1, small_photos) || !WriteLargePhoto(large) ||
+      !fotoloom::bench::LinkPhotos(small, 1, small_photos) ||
+      !fotoloom::bench::WriteDetailedPhoto(large + "/IMG_00000.jpg", 6000, 4000) ||
       !fotoloom::bench::LinkPhotos(large, 1, kLargePhotos))
     return 1;
 
