@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/PendingFile.h"
 #include "core/convert/OutputNaming.h"
 #include "core/convert/RunGate.h"
 #include "core/imaging/Color.h"
@@ -45,7 +46,7 @@ struct TRunSettings {
 enum class TPhotoOutcome {
   Converted,        // written and listed
   Failed,           // the engine or the listing raised an error
-  SkippedExisting,  // the output existed and the user answered No
+  SkippedExisting,  // the output existed and the user answered No, or it appeared meanwhile
   NotAPhoto,        // the source's content is no picture: nothing written, nothing listed
 };
 
@@ -88,6 +89,9 @@ struct TConvertJob {
   TColor background = 0;
   int quality = 90;
   TOverlayOptions overlay;
+  // Keep: the output was new when the run looked, and a file that takes its name meanwhile
+  // stays (the engine then throws NameTaken). Replace: the user allowed overwriting.
+  TExisting existing = TExisting::Replace;
   // Set when the run is stopped: the engine then ends the photo with Cancelled.
   const std::atomic<bool>* cancelled = nullptr;
 };
