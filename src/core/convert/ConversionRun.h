@@ -121,6 +121,12 @@ extern const char* const kTargetFolderError;
 // that finished first is reported. A photo that reads or writes a file that an
 // earlier photo of the run writes, or writes a file that an earlier one reads, starts only
 // when that photo is done, so the outcome is that of a one-photo-at-a-time run.
+//
+// An output that did not exist when the run looked is put in place only under a name that
+// is still free, so a file that another program or run wrote there meanwhile is kept: the
+// photo is skipped as existing, or, with unique names, written under the first free name
+// that UniqueNameAfterClash gives. Only after a Yes to the overwrite question are files
+// replaced.
 class TConversionRun {
  public:
   TConversionRun(IRunView& view, TRunGate& gate, TConvertFunction engine = ConvertWithEngine);

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <QDataStream>
-#include <QStringList>
 #include <QDir>
-#include <QLocalSocket>
 #include <QFile>
+#include <QLocalSocket>
+#include <QStringList>
 #include <utility>
 
 namespace fotoloom {

@@ -82,9 +82,9 @@ TEST_F(OutputsAppearingMeanwhileTest, AFileAppearingAfterTheCheckIsNeverReplaced
     bool existing_answered_yes;  // an earlier output existed and the user allowed overwriting
     const char* expected;        // "skipped", "next name" or "replaced"
   };
-  for (const Case& c : {Case{TNamingMode::Same, false, "skipped"},
-                        Case{TNamingMode::Unique, false, "next name"},
-                        Case{TNamingMode::Same, true, "replaced"}}) {
+  for (const Case& c :
+       {Case{TNamingMode::Same, false, "skipped"}, Case{TNamingMode::Unique, false, "next name"},
+        Case{TNamingMode::Same, true, "replaced"}}) {
     SCOPED_TRACE(c.expected);
     fs::remove_all(dir.File("out"));
     fs::create_directories(dir.File("out"));

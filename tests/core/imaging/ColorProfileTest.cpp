@@ -445,8 +445,7 @@ TEST(ColorProfileTest, ConvertingTheSmallResultStaysWithinAStepOfTheFullTransfor
 // pair: a grey profile would turn a colour photo grey (pure blue came out black).
 TEST(ColorProfileTest, AProfileForOtherColoursThanThePhotosIsIgnored) {
   cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  const std::vector<uint8_t> grey_profile =
-      SaveProfile(cmsCreateGrayProfile(cmsD50_xyY(), linear));
+  const std::vector<uint8_t> grey_profile = SaveProfile(cmsCreateGrayProfile(cmsD50_xyY(), linear));
   cmsFreeToneCurve(linear);
   const struct {
     const char* name;
