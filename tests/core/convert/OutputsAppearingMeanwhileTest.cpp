@@ -26,6 +26,7 @@ class CountingView : public IRunView {
   std::vector<std::string> written;
   int skipped = 0;
   int failed = 0;
+  int asked = 0;
 
   void ShowError(const std::string&) override { ++failed; }
   void RunStarted(int) override {}
@@ -35,7 +36,10 @@ class CountingView : public IRunView {
     if (report.outcome == TPhotoOutcome::Failed) ++failed;
   }
   void StepProgress() override {}
-  TOverwriteAnswer AskOverwrite(const std::string&) override { return m_answer; }
+  TOverwriteAnswer AskOverwrite(const std::string&) override {
+    ++asked;
+    return m_answer;
+  }
   void ResultAdded(const TListEntry& entry) override { written.push_back(entry.File()); }
 
  private:
@@ -119,6 +123,18 @@ TEST_F(OutputsAppearingMeanwhileTest, AFileAppearingAfterTheCheckIsNeverReplaced
       EXPECT_EQ(GetImageFileInfo(moved).ImageType, itJPEG);
     }
   }
+}
+
+// A link that leads nowhere is asked about as an existing output: No keeps it.
+TEST_F(OutputsAppearingMeanwhileTest, ALinkLeadingNowhereIsAnExistingOutput) {
+  const std::vector<TListEntry> photos = Photos(1);
+  fs::create_directories(dir.File("out"));
+  fs::create_symlink(dir.File("nergens"), dir.File("out/p0.jpg"));
+  CountingView view(TOverwriteAnswer::No);
+  TConversionRun(view, gate).Run(photos, Settings(TNamingMode::Same));
+  EXPECT_EQ(view.asked, 1);
+  EXPECT_EQ(view.skipped, 1);
+  EXPECT_TRUE(fs::is_symlink(dir.File("out/p0.jpg")));
 }
 
 // Two runs with unique names into one folder at the same moment choose the same names: each
