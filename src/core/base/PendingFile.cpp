@@ -37,6 +37,19 @@ int Open(const std::string& path, std::string& temp_path) {
   return fd >= 0 ? fd : OpenNamed(path, temp_path);
 }
 
+// Puts the named temporary file at `path` unless that name is taken. Returns false with errno.
+bool RenameWithoutReplacing(const std::string& temp_path, const std::string& path) {
+  if (::renameat2(AT_FDCWD, temp_path.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // The file system or the kernel knows no rename without replacing: a second link, which
+  // fails on a taken name, then the temporary name goes.
+  if (::link(temp_path.c_str(), path.c_str()) != 0) return false;
+  ::unlink(temp_path.c_str());
+  return true;
+}
+
 }  // namespace
 
 TPendingFile::TPendingFile(std::string path)
@@ -46,7 +59,11 @@ TPendingFile::~TPendingFile() {
   if (!m_temp_path.empty()) ::unlink(m_temp_path.c_str());
 }
 
-void TPendingFile::Commit() {
+void TPendingFile::Commit(TExisting existing) {
+  if (existing == TExisting::Keep) {
+    CommitKeeping();
+    return;
+  }
   if (m_temp_path.empty()) {
     // A new output gets its name in one step, so a kill can leave no temporary name behind.
     const std::string fd_path = "/proc/self/fd/" + std::to_string(m_stream.Descriptor());
@@ -70,6 +87,25 @@ void TPendingFile::Commit() {
   // Only now: the open file holds the lock that tells other writers' clean-up that the
   // temporary name is in use. A late write error still fails the photo, as it does for a new
   // output named above before its close.
+  m_stream.Close();
+}
+
+void TPendingFile::CommitKeeping() {
+  // Both ways fail on a name that exists, whenever it appeared: a file another writer put
+  // there after our caller looked is never replaced.
+  if (m_temp_path.empty()) {
+    const std::string fd_path = "/proc/self/fd/" + std::to_string(m_stream.Descriptor());
+    if (::linkat(AT_FDCWD, fd_path.c_str(), AT_FDCWD, m_path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+      if (errno == EEXIST) throw NameTaken(m_path);
+      throw CannotCreateFileError(m_path, errno);
+    }
+  } else {
+    if (!RenameWithoutReplacing(m_temp_path, m_path)) {
+      if (errno == EEXIST) throw NameTaken(m_path);
+      throw CannotCreateFileError(m_path, errno);
+    }
+    m_temp_path.clear();
+  }
   m_stream.Close();
 }
 

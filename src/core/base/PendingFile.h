@@ -2,9 +2,21 @@
 
 #include <string>
 
+#include "core/base/Error.h"
 #include "core/base/Stream.h"
 
 namespace fotoloom {
+
+// Whether a file may take the place of one that has its name when it is put in place.
+enum class TExisting { Replace, Keep };
+
+// The name of a file that was to be new was taken meanwhile (by another program or a second
+// run writing into the same folder); nothing was put in place.
+class NameTaken : public Error {
+ public:
+  explicit NameTaken(const std::string& path)
+      : Error("Er staat al een bestand \"" + path + "\"; het is niet vervangen.") {}
+};
 
 // A new file written beside its final place and put there only when it is whole: a reader,
 // a second writer or a kill sees the old file (or none) or the new one, never a part.
@@ -27,9 +39,13 @@ class TPendingFile {
   TFileStream& Stream() { return m_stream; }
   // Puts the file at its path in one step. Whatever the path named before is replaced: a
   // symbolic link itself, never the file it points to. Throws as the constructor does.
-  void Commit();
+  // With TExisting::Keep a name that is taken stays as it is: that throws NameTaken, and the
+  // file stays pending (it disappears with this object).
+  void Commit(TExisting existing = TExisting::Replace);
 
  private:
+  void CommitKeeping();
+
   std::string m_path;
   std::string m_temp_path;  // empty while the file has no name
   TFileStream m_stream;

@@ -33,10 +33,10 @@ void ConvertWithEngine(const TConvertJob& job) {
   if (o.add_logo || o.add_text) {
     ConvertImageFileWithOverlay(job.source, job.dest, job.box_width, job.box_height, job.background,
                                 o.add_logo, o.logo, o.add_text, o.font_size, o.text, job.quality,
-                                o.opacity, job.cancelled);
+                                o.opacity, job.cancelled, job.existing);
   } else {
     ConvertImageFile(job.source, job.dest, job.box_width, job.box_height, job.background,
-                     job.quality, job.cancelled);
+                     job.quality, job.cancelled, job.existing);
   }
 }
 
@@ -138,6 +138,7 @@ struct TSlot {
   std::string folder;  // the photo's target folder
   std::string file_name;
   bool dest_is_new = false;  // no file of that name before this photo: it may remove it
+  bool unique_name = false;  // a name taken meanwhile gives way to another (UniqueNameAfterClash)
   std::string error;
 };
 
@@ -269,6 +270,7 @@ class TWorkers {
       size_t index;
       TConvertJob job;
       bool dest_is_new;
+      bool unique_name;
       {
         std::unique_lock lock(m_mutex);
         m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
@@ -278,6 +280,7 @@ class TWorkers {
         job = Slot(index).job;
         job.cancelled = &m_gate.CancelFlag();
         dest_is_new = Slot(index).dest_is_new;
+        unique_name = Slot(index).unique_name;
       }
       TSlot::State state = TSlot::kConverted;
       std::string error;
@@ -285,8 +288,8 @@ class TWorkers {
         state = TSlot::kNotStarted;
       } else {
         try {
-          m_engine(job);
-          if (LeftEmptyForANonPhoto(job)) {
+          if (!ConvertUnderAFreeName(job, unique_name)) state = TSlot::kSkipped;
+          if (state == TSlot::kConverted && LeftEmptyForANonPhoto(job)) {
             state = TSlot::kNotAPhoto;
             std::error_code ignored;
             if (dest_is_new) fs::remove(job.dest, ignored);
@@ -305,8 +308,31 @@ class TWorkers {
         const std::lock_guard lock(m_mutex);
         Slot(index).state = state;
         Slot(index).error = std::move(error);
+        Slot(index).job.dest = job.dest;
+        Slot(index).file_name = job.dest.substr(Slot(index).folder.size());
       }
       m_done.notify_all();
+    }
+  }
+
+  // Runs the engine. A new output whose name another writer took meanwhile is not written:
+  // false, or, for a unique name, the photo goes under the first free name after it.
+  bool ConvertUnderAFreeName(TConvertJob& job, bool unique_name) {
+    constexpr int kAttempts = 1000;
+    const std::string taken_name = job.dest;
+    for (int attempt = 2;; ++attempt) {
+      try {
+        m_engine(job);
+        return true;
+      } catch (const NameTaken&) {
+        if (!unique_name || attempt > kAttempts) return false;
+      }
+      // Names that exist now are passed over without converting the photo again.
+      std::error_code error;
+      while (attempt < kAttempts && fs::exists(UniqueNameAfterClash(taken_name, attempt), error)) {
+        ++attempt;
+      }
+      job.dest = UniqueNameAfterClash(taken_name, attempt);
     }
   }
 
@@ -424,8 +450,11 @@ TRunResult TConversionRun::Run(const std::vector<TListEntry>& photos,
     slot.job.dest = slot.folder + slot.file_name;
 
     std::error_code error;
-    const bool exists = planned.count(slot.job.dest) || fs::exists(slot.job.dest, error);
+    // A link counts as existing even where it leads nowhere: it would be replaced.
+    const bool exists = planned.count(slot.job.dest) ||
+                        fs::exists(fs::symlink_status(slot.job.dest, error));
     slot.dest_is_new = !exists;
+    slot.unique_name = settings.naming == TNamingMode::Unique;
     if (exists && !overwrite_all) {
       report_until(i);  // the question comes after the lines of the photos before it
       const TOverwriteAnswer answer = m_view.AskOverwrite(slot.job.dest);
@@ -440,6 +469,7 @@ TRunResult TConversionRun::Run(const std::vector<TListEntry>& photos,
       }
       overwrite_all = true;
     }
+    slot.job.existing = overwrite_all ? TExisting::Replace : TExisting::Keep;
     try {
       slot.job.background = StringToColor(settings.color_text);
     } catch (const std::exception& e) {

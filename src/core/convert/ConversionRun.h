@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/PendingFile.h"
 #include "core/convert/OutputNaming.h"
 #include "core/convert/RunGate.h"
 #include "core/imaging/Color.h"
@@ -46,7 +47,7 @@ struct TRunSettings {
 enum class TPhotoOutcome {
   Converted,        // written and listed
   Failed,           // the engine or the listing raised an error
-  SkippedExisting,  // the output existed and the user answered No
+  SkippedExisting,  // the output existed and the user answered No, or it appeared meanwhile
   NotAPhoto,        // the source's content is no picture: nothing written, nothing listed
 };
 
@@ -89,6 +90,9 @@ struct TConvertJob {
   TColor background = 0;
   int quality = 90;
   TOverlayOptions overlay;
+  // Keep: the output was new when the run looked, and a file that takes its name meanwhile
+  // stays (the engine then throws NameTaken). Replace: the user allowed overwriting.
+  TExisting existing = TExisting::Replace;
   // Set when the run is stopped: the engine then ends the photo with Cancelled.
   const std::atomic<bool>* cancelled = nullptr;
 };
@@ -118,6 +122,12 @@ extern const char* const kTargetFolderError;
 // that finished first is reported. A photo that reads or writes a file that an
 // earlier photo of the run writes, or writes a file that an earlier one reads, starts only
 // when that photo is done, so the outcome is that of a one-photo-at-a-time run.
+//
+// An output that did not exist when the run looked is put in place only under a name that
+// is still free, so a file that another program or run wrote there meanwhile is kept: the
+// photo is skipped as existing, or, with unique names, written under the first free name
+// that UniqueNameAfterClash gives. Only after a Yes to the overwrite question are files
+// replaced.
 class TConversionRun {
  public:
   TConversionRun(IRunView& view, TRunGate& gate, TConvertFunction engine = ConvertWithEngine);

@@ -62,6 +62,12 @@ std::string UniqueName(size_t position) {
   return UniqueName(position, LocalTimeNow());
 }
 
+std::string UniqueNameAfterClash(const std::string& name, int attempt) {
+  const std::string_view extension = FileExtension(name);
+  return name.substr(0, name.size() - extension.size()) + "-" + std::to_string(attempt) +
+         std::string(extension);
+}
+
 std::string PhotoName(TNamingMode mode, const TNamingFields& fields, const std::string& caption,
                       size_t position, int64_t& counter) {
   switch (mode) {

@@ -37,6 +37,11 @@ std::string UniqueName(size_t position, const std::tm& local_time);
 // The unique name with the clock read now.
 std::string UniqueName(size_t position);
 
+// The name that stands in for the unique name `name` when a file of that name appeared after
+// the run looked: "-" and `attempt` before the extension. The plain unique names hold
+// digits only, so no other photo of the run can have it.
+std::string UniqueNameAfterClash(const std::string& name, int attempt);
+
 // The name of the photo at `position` of the selection list whose caption is `caption`. A
 // generated name takes `counter`, which then goes up by one.
 std::string PhotoName(TNamingMode mode, const TNamingFields& fields, const std::string& caption,

@@ -212,6 +212,16 @@ void TransformRemembering(const TTransform& transform, TPixel32* pixels, size_t 
 
 }  // namespace
 
+std::vector<uint8_t> ProfileMatching(std::vector<uint8_t> icc_profile, TStoredColours colours) {
+  // The colour space signature is bytes 16 to 19 of the profile's header.
+  constexpr size_t kSpaceAt = 16;
+  const char* const wanted = colours == TStoredColours::Grey ? "GRAY" : "RGB ";
+  if (icc_profile.size() < 128 || !std::equal(wanted, wanted + 4, icc_profile.begin() + kSpaceAt)) {
+    return {};
+  }
+  return icc_profile;
+}
+
 void ConvertToSrgb(TBitmap32& picture, const std::vector<uint8_t>& icc_profile) {
   if (icc_profile.empty() || picture.Empty()) return;
   const auto conversion = CachedConversion(icc_profile, kRgbOrGrey);

@@ -9,6 +9,15 @@
 
 namespace fotoloom {
 
+// How a file stores the colours of its pixels.
+enum class TStoredColours { Grey, Rgb };
+
+// `icc_profile` when it is for pixels stored as `colours` (a grey profile for grey pixels, an
+// RGB one for colour pixels, also those stored as YCbCr), else empty. LittleCMS refuses any
+// other pair, and a grey profile used on a colour photo would turn it grey, so the decoders
+// hand out only a profile that matches their pixels.
+std::vector<uint8_t> ProfileMatching(std::vector<uint8_t> icc_profile, TStoredColours colours);
+
 // Converts an opaque or transparent picture from the colour space of its embedded ICC
 // profile to sRGB with LittleCMS, perceptual intent; alpha is kept. An empty profile, an
 // sRGB profile (one whose transform changes no colour by more than one step), a damaged

@@ -110,13 +110,13 @@ void ConvertImageStream(TStream& Source, TStream& Dest, int BoxWidth, int BoxHei
 
 void ConvertImageFile(const std::string& SourceFile, const std::string& DestFile, int BoxWidth,
                       int BoxHeight, TColor BackgroundColor, int Quality,
-                      const std::atomic<bool>* cancelled) {
+                      const std::atomic<bool>* cancelled, TExisting existing) {
   ConvertBetweenFiles(
       SourceFile, DestFile,
       [&](TStream& source, TStream& dest) {
         ConvertImageStream(source, dest, BoxWidth, BoxHeight, BackgroundColor, Quality);
       },
-      cancelled);
+      cancelled, existing);
 }
 
 }  // namespace fotoloom

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "core/base/PendingFile.h"
 #include "core/base/Stream.h"
 #include "core/imaging/Bitmap32.h"
 #include "core/imaging/Color.h"
@@ -20,10 +21,12 @@ void ConvertImageStream(TStream& Source, TStream& Dest, int BoxWidth, int BoxHei
 // failure afterwards leaves it empty. A DestFile that is the source file itself (by
 // identity, whatever the spelling of the path) is refused before anything is truncated.
 // With `cancelled`, a stop throws Cancelled within moments and leaves DestFile as it was
-// (see ConvertBetweenFiles).
+// (see ConvertBetweenFiles). With TExisting::Keep, a DestFile that exists when the output
+// is put in place stays as it is and NameTaken is thrown.
 void ConvertImageFile(const std::string& SourceFile, const std::string& DestFile, int BoxWidth,
                       int BoxHeight, TColor BackgroundColor, int Quality,
-                      const std::atomic<bool>* cancelled = nullptr);
+                      const std::atomic<bool>* cancelled = nullptr,
+                      TExisting existing = TExisting::Replace);
 
 // Decodes the source and draws it resized onto a new canvas filled with the background.
 // Returns false (and leaves the canvas alone) when the content matches no picture type.

@@ -29,14 +29,14 @@ void ConvertImageFileWithOverlay(const std::string& SourceFile, const std::strin
                                  int BoxWidth, int BoxHeight, TColor BackgroundColor, bool AddLogo,
                                  const std::string& LogoFile, bool AddText, int FontSize,
                                  const std::string& Text, int Quality, int LogoOpacity,
-                                 const std::atomic<bool>* cancelled) {
+                                 const std::atomic<bool>* cancelled, TExisting existing) {
   ConvertBetweenFiles(
       SourceFile, DestFile,
       [&](TStream& source, TStream& dest) {
         ConvertImageStreamWithOverlay(source, dest, BoxWidth, BoxHeight, BackgroundColor, AddLogo,
                                       LogoFile, AddText, FontSize, Text, Quality, LogoOpacity);
       },
-      cancelled);
+      cancelled, existing);
 }
 
 }  // namespace fotoloom

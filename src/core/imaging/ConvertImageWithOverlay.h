@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 
+#include "core/base/PendingFile.h"
 #include "core/base/Stream.h"
 #include "core/imaging/Color.h"
 
@@ -24,6 +25,7 @@ void ConvertImageFileWithOverlay(const std::string& SourceFile, const std::strin
                                  int BoxWidth, int BoxHeight, TColor BackgroundColor, bool AddLogo,
                                  const std::string& LogoFile, bool AddText, int FontSize,
                                  const std::string& Text, int Quality, int LogoOpacity,
-                                 const std::atomic<bool>* cancelled = nullptr);
+                                 const std::atomic<bool>* cancelled = nullptr,
+                                 TExisting existing = TExisting::Replace);
 
 }  // namespace fotoloom

@@ -16,7 +16,7 @@ namespace fotoloom {
 
 void ConvertBetweenFiles(const std::string& SourceFile, const std::string& DestFile,
                          const std::function<void(TStream& source, TStream& dest)>& convert,
-                         const std::atomic<bool>* cancelled) {
+                         const std::atomic<bool>* cancelled, TExisting existing) {
   TFileStream source = TFileStream::OpenRead(SourceFile);
   struct stat source_stat {};
   if (::fstat(source.Descriptor(), &source_stat) != 0) throw CannotOpenFileError(SourceFile, errno);
@@ -49,14 +49,16 @@ void ConvertBetweenFiles(const std::string& SourceFile, const std::string& DestF
         convert(source, dest.Stream());
       }
     }
-    dest.Commit();
+    dest.Commit(existing);
   } catch (const Cancelled&) {
     throw;  // the unfinished file goes with `dest`; DestFile is left alone
+  } catch (const NameTaken&) {
+    throw;  // the file that took the name stays
   } catch (...) {
     // The photo failed: its output is an empty file, put in place as a whole one would be.
     try {
       TPendingFile empty(DestFile);
-      empty.Commit();
+      empty.Commit(existing);
     } catch (const std::exception&) {
       // The original error is the one to report.
     }

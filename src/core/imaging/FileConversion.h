@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/base/PendingFile.h"
 #include "core/base/Stream.h"
 
 namespace fotoloom {
@@ -22,8 +23,13 @@ namespace fotoloom {
 // With `cancelled`, the conversion stops with Cancelled soon after the flag is set, also in
 // the middle of decoding the photo (see TCancellableStream). A stopped photo is no failure:
 // DestFile stays as it was before (absent, or the old file), nothing half-written replaces it.
+//
+// With TExisting::Keep, a DestFile that exists when the output is put in place (also one that
+// appeared while converting) stays as it is: NameTaken is thrown, and nothing is written,
+// not even the empty file of a failure.
 void ConvertBetweenFiles(const std::string& SourceFile, const std::string& DestFile,
                          const std::function<void(TStream& source, TStream& dest)>& convert,
-                         const std::atomic<bool>* cancelled = nullptr);
+                         const std::atomic<bool>* cancelled = nullptr,
+                         TExisting existing = TExisting::Replace);
 
 }  // namespace fotoloom

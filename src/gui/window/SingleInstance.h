@@ -15,17 +15,26 @@ class TSingleInstance : public QObject {
   Q_OBJECT
 
  public:
-  // The socket of this user's Fotoloom, in the user's runtime folder (XDG_RUNTIME_DIR, which
-  // only the user can enter) and named with the user id.
+  // The socket of this user's Fotoloom, named with the user id, in a folder that only the
+  // user can enter: the runtime folder (XDG_RUNTIME_DIR), else "fotoloom-<uid>" in the
+  // temporary folder, made if need be. Empty when that folder is not private (see
+  // IsPrivateFolder): then there is no single instance, and every start opens its own window.
   static QString DefaultServerName();
+  // True for a folder itself (not a link to one) owned by this user with mode 0700.
+  static bool IsPrivateFolder(const QString& path);
+  // True when the process at the other end of the connected local socket `fd` runs as this
+  // user; no files go to or come from anyone else.
+  static bool PeerIsThisUser(qintptr fd);
 
   explicit TSingleInstance(QString server_name, QObject* parent = nullptr);
 
-  // Sends `paths` to a running Fotoloom; true once it has taken them. False when none
-  // answers in time, and the caller goes on as the first start.
+  // Sends `paths` to a running Fotoloom of this user; true once it has taken them. False when
+  // none answers in time or the one answering is not this user's, and the caller goes on as
+  // the first start.
   bool HandOver(const QStringList& paths);
   // Starts answering later starts. A socket left behind by a crashed start (one that nobody
-  // listens on) is removed and taken over; false when another program holds the name.
+  // listens on) is removed and taken over; false when another program holds the name or
+  // there is no name. Connections from other users are closed unread.
   bool Listen();
 
  signals:

@@ -441,6 +441,47 @@ TEST(ColorProfileTest, ConvertingTheSmallResultStaysWithinAStepOfTheFullTransfor
   EXPECT_LE(beyond_one_step, 60 * 40 / 100);
 }
 
+// A profile for other colours than the photo stores is ignored, as LittleCMS refuses such a
+// pair: a grey profile would turn a colour photo grey (pure blue came out black).
+TEST(ColorProfileTest, AProfileForOtherColoursThanThePhotosIsIgnored) {
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  const std::vector<uint8_t> grey_profile = SaveProfile(cmsCreateGrayProfile(cmsD50_xyY(), linear));
+  cmsFreeToneCurve(linear);
+  const struct {
+    const char* name;
+    J_COLOR_SPACE space;
+    std::vector<uint8_t> profile;
+    bool used;
+  } cases[] = {{"grey profile on a colour photo", JCS_RGB, grey_profile, false},
+               {"RGB profile on a grey photo", JCS_GRAYSCALE, AdobeRgb(), false},
+               {"CMYK profile on a colour photo", JCS_RGB, CmykProfile(), false},
+               {"grey profile on a grey photo", JCS_GRAYSCALE, grey_profile, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const bool grey = c.space == JCS_GRAYSCALE;
+    std::vector<uint8_t> samples;
+    for (int i = 0; i < 32 * 32; ++i) {
+      if (grey) {
+        samples.push_back(60);
+      } else {
+        samples.insert(samples.end(), {0, 0, 254});
+      }
+    }
+    test::TestJpegOptions options;
+    options.input_space = c.space;
+    const std::vector<uint8_t> without =
+        ConvertBytes(test::MakeTestJpeg(samples, 32, 32, options), 32, 32);
+    options.icc_profile = c.profile;
+    const std::vector<uint8_t> with =
+        ConvertBytes(test::MakeTestJpeg(samples, 32, 32, options), 32, 32);
+    EXPECT_EQ(with == without, !c.used);
+    if (!grey) {
+      const TPixel32 centre = Decode(with).At(16, 16);
+      EXPECT_GE(PixelBlue(centre), 240) << int(PixelRed(centre)) << "," << int(PixelGreen(centre));
+    }
+  }
+}
+
 // A CMYK photo with a profile goes through it, whether its inks are stored inverted as
 // Adobe writes them or plain; one without a profile keeps the simple inversion.
 TEST(ColorProfileTest, CmykPhotoUsesItsProfile) {

@@ -2,6 +2,7 @@
 
 #include "core/base/Error.h"
 #include "core/base/Stream.h"
+#include "core/imaging/ColorProfile.h"
 #include "core/imaging/QuarterTurn.h"
 #include "core/imaging/codecs/Decoders.h"
 #include "core/imaging/codecs/EmbeddedThumbnail.h"
@@ -117,8 +118,9 @@ std::optional<TBitmap32> DecodeExifThumbnail(TStream& stream, int photo_width, i
     std::optional<std::vector<uint8_t>> profile = JpegIccProfile(header, segments);
     if (!profile) return std::nullopt;
     try {
-      TBitmap32 picture = TJpegReader(jpeg, 4).ReadPicture();
-      icc_profile = std::move(*profile);
+      TJpegReader reader(jpeg, 4);
+      TBitmap32 picture = reader.ReadPicture();
+      icc_profile = ProfileMatching(std::move(*profile), reader.StoredColours());
       return picture;
     } catch (const Error&) {
       return std::nullopt;  // the photo itself is read instead

@@ -171,6 +171,8 @@ TJpegReader::TJpegReader(TStream& stream, int bytes_per_pixel, int scale)
   if (m->cmyk) {
     m->cmyk_profile = CmykToSrgb(m->icc_profile, m->cinfo.saw_Adobe_marker, bytes_per_pixel);
     m->icc_profile.clear();
+  } else {
+    m->icc_profile = ProfileMatching(std::move(m->icc_profile), StoredColours());
   }
   m->cinfo.out_color_space = m->cmyk ? JCS_CMYK : bytes_per_pixel == 4 ? JCS_EXT_BGRA : JCS_EXT_BGR;
   m->cinfo.scale_num = 1;
@@ -199,6 +201,9 @@ int TJpegReader::Orientation() const {
 }
 const std::vector<uint8_t>& TJpegReader::IccProfile() const {
   return m->icc_profile;
+}
+TStoredColours TJpegReader::StoredColours() const {
+  return m->cinfo.jpeg_color_space == JCS_GRAYSCALE ? TStoredColours::Grey : TStoredColours::Rgb;
 }
 int TJpegReader::NextRow() const {
   return m->started ? static_cast<int>(m->cinfo.output_scanline) : 0;

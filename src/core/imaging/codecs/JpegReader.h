@@ -6,6 +6,7 @@
 
 #include "core/base/Stream.h"
 #include "core/imaging/Bitmap32.h"
+#include "core/imaging/ColorProfile.h"
 
 namespace fotoloom {
 
@@ -32,9 +33,12 @@ class TJpegReader {
   int OutputHeight() const;
   // The EXIF orientation, 1 to 8 (1 when there is none).
   int Orientation() const;
-  // The embedded ICC profile that still applies to the rows: empty when there is none and
-  // for CMYK JPEGs, whose profile the reader applies itself.
+  // The embedded ICC profile that still applies to the rows: empty when there is none, when
+  // it is not for the stored colours (ProfileMatching), and for CMYK JPEGs, whose profile
+  // the reader applies itself.
   const std::vector<uint8_t>& IccProfile() const;
+  // How the colours are stored; a CMYK JPEG counts as colour.
+  TStoredColours StoredColours() const;
 
   // Decodes the next rows into rows[0..count); returns how many were decoded (0 at the
   // end). The first call starts the decompressor. Rows that are never read are not

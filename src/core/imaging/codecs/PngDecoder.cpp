@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/Error.h"
+#include "core/imaging/ColorProfile.h"
 #include "core/imaging/PictureLimits.h"
 #include "core/imaging/PictureMemory.h"
 #include "core/imaging/codecs/OverWhite.h"
@@ -196,7 +197,9 @@ class TPngReader {
                       &profile_size)) {
       return {};
     }
-    return {profile, profile + profile_size};
+    const bool colour = png_get_color_type(m_structs.png, m_structs.info) & PNG_COLOR_MASK_COLOR;
+    return ProfileMatching({profile, profile + profile_size},
+                           colour ? TStoredColours::Rgb : TStoredColours::Grey);
   }
 
   // The whole picture into `rows`, Height() of them.

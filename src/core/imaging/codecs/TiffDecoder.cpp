@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/Error.h"
+#include "core/imaging/ColorProfile.h"
 #include "core/imaging/PictureLimits.h"
 #include "core/imaging/PictureMemory.h"
 #include "core/imaging/codecs/Decoders.h"
@@ -153,7 +154,9 @@ class TTiffPicture {
     uint32_t size = 0;
     const uint8_t* data = nullptr;
     if (!TIFFGetField(m_tiff.get(), TIFFTAG_ICCPROFILE, &size, &data) || !data) return {};
-    return {data, data + size};
+    const bool grey = m_image.photometric == PHOTOMETRIC_MINISBLACK ||
+                      m_image.photometric == PHOTOMETRIC_MINISWHITE;
+    return ProfileMatching({data, data + size}, grey ? TStoredColours::Grey : TStoredColours::Rgb);
   }
   // The rows in a band that reads each strip once, or 0 when the picture is tiled or its
   // strips are too large to read a strip at a time.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/Error.h"
+#include "core/imaging/ColorProfile.h"
 #include "core/imaging/PictureLimits.h"
 #include "core/imaging/PictureMemory.h"
 #include "core/imaging/codecs/Decoders.h"
@@ -48,7 +49,9 @@ void CollectIccProfile(const std::vector<uint8_t>& bytes, std::vector<uint8_t>* 
   if (!demux || !(WebPDemuxGetI(demux.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG)) return;
   WebPChunkIterator chunk;
   if (WebPDemuxGetChunk(demux.get(), "ICCP", 1, &chunk)) {
-    icc_profile->assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    // WebP stores colour pixels only.
+    *icc_profile = ProfileMatching({chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size},
+                                   TStoredColours::Rgb);
     WebPDemuxReleaseChunkIterator(&chunk);
   }
 }

@@ -174,13 +174,20 @@ TEST(PhotoFormatsTest, RotationAndMirrorStandThePhotoUpright) {
 }
 
 TEST(PhotoFormatsTest, EmbeddedColourProfileIsHandedOut) {
+  // Only the header's colour space (bytes 16 to 19) is looked at before the profile is used.
   std::vector<uint8_t> profile(300);
   for (size_t i = 0; i < profile.size(); ++i) profile[i] = static_cast<uint8_t>(i * 7);
+  std::copy_n("RGB ", 4, profile.begin() + 16);
+  std::vector<uint8_t> grey_profile = profile;
+  std::copy_n("GRAY", 4, grey_profile.begin() + 16);
   using Decoder = std::function<void(TStream&, TBitmap32&, std::vector<uint8_t>*)>;
   const struct {
     Format format;
     Decoder decode;
-  } cases[] = {{Format::Heic, DecodeHeif}, {Format::Webp, DecodeWebp}, {Format::Tiff, DecodeTiff}};
+    bool grey_dropped;  // a grey profile on these colour pictures is not handed out
+  } cases[] = {{Format::Heic, DecodeHeif, false},
+               {Format::Webp, DecodeWebp, true},
+               {Format::Tiff, DecodeTiff, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(Name(c.format));
     TestPhotoOptions options;
@@ -190,6 +197,10 @@ TEST(PhotoFormatsTest, EmbeddedColourProfileIsHandedOut) {
     TMemoryStream with(Make(c.format, Quadrants(), options));
     c.decode(with, picture, &found);
     EXPECT_EQ(found, profile);
+    options.icc = grey_profile;
+    TMemoryStream with_grey(Make(c.format, Quadrants(), options));
+    c.decode(with_grey, picture, &found);
+    EXPECT_EQ(found.empty(), c.grey_dropped);
     TMemoryStream without(Make(c.format, Quadrants()));
     c.decode(without, picture, &found);
     EXPECT_TRUE(found.empty());
