@@ -25,8 +25,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(".config")));
   const QString folder = home.filePath("photos");
   QDir().mkpath(folder);
-  if (!fotoloom::bench::WriteFirstPhoto(folder) ||
-      !fotoloom::bench::LinkPhotos(folder, 1, kPhotos))
+  if (!fotoloom::bench::WriteFirstPhoto(folder) || !fotoloom::bench::LinkPhotos(folder, 1, kPhotos))
     return 1;
 
   fotoloom::TFormMain form(home.filePath(".config/Fotoloom/"), {});

@@ -27,8 +27,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_CACHE_HOME", QFile::encodeName(home.filePath(".cache")));
   const QString folder = home.filePath("photos");
   QDir().mkpath(folder);
-  if (!fotoloom::bench::WriteFirstPhoto(folder) ||
-      !fotoloom::bench::LinkPhotos(folder, 1, kShown))
+  if (!fotoloom::bench::WriteFirstPhoto(folder) || !fotoloom::bench::LinkPhotos(folder, 1, kShown))
     return 1;
 
   fotoloom::TThumbnailBrowser browser;

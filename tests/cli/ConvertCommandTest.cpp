@@ -180,7 +180,8 @@ TEST(ConvertCommandTest, LogoAndTextOptionsDrawOntoEveryPhoto) {
 TEST(ConvertCommandTest, ControlCharactersInNamesAreShownEscaped) {
   test::TempDir dir;
   WritePhoto(dir.File("twee\nregels.jpg"), 40, 30);
-  const CommandRun run = Convert({"-j1", "--target", dir.File("uit"), dir.File("twee\nregels.jpg")});
+  const CommandRun run =
+      Convert({"-j1", "--target", dir.File("uit"), dir.File("twee\nregels.jpg")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_TRUE(Contains(run.out + run.err, "twee\\nregels.jpg")) << run.out << run.err;
   EXPECT_TRUE(fs::exists(dir.File("uit/twee\nregels.jpg")));

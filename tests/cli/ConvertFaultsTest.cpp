@@ -30,9 +30,9 @@ void WritePhoto(const std::string& path, bool noisy) {
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 600; ++x) {
       random = random * 1664525u + 1013904223u;
-      picture.At(x, y) = noisy ? MakePixel(uint8_t(random >> 24), uint8_t(random >> 16),
-                                           uint8_t(random >> 8))
-                               : MakePixel(40, 90, 200);
+      picture.At(x, y) =
+          noisy ? MakePixel(uint8_t(random >> 24), uint8_t(random >> 16), uint8_t(random >> 8))
+                : MakePixel(40, 90, 200);
     }
   }
   test::WriteFileBytes(path, EncodeJpeg(picture, 95));
@@ -75,8 +75,9 @@ TEST(ConvertFaultsTest, AWriteCutShortFailsThatPhotoAloneAndTheBatchGoesOn) {
       << run.output;
   EXPECT_TRUE(Contains(run.output, "Bezig met foto 5 van 5: " + dir.File("d.jpg") + "\n"))
       << run.output;
-  EXPECT_TRUE(Contains(run.output, "4 van 5 foto's geschreven (1 mislukt, 0 overgeslagen, 0 niet "
-                                   "bereikt)\n"))
+  EXPECT_TRUE(Contains(run.output,
+                       "4 van 5 foto's geschreven (1 mislukt, 0 overgeslagen, 0 niet "
+                       "bereikt)\n"))
       << run.output;
   EXPECT_EQ(FilesIn(dir.File("out")),
             (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg", "d.jpg", "noisy.jpg"}));
@@ -126,7 +127,8 @@ TEST(ConvertFaultsTest, AReadOnlyTargetGivesAClearErrorAndNoSuccess) {
                      [&] { return CannotWriteInto(read_only); });
     if (run.status == test::kCannotSetUp) GTEST_SKIP() << "the folder cannot be made read-only";
     EXPECT_EQ(run.status, 1) << run.output;
-    for (const std::string& part : c.expected) EXPECT_TRUE(Contains(run.output, part)) << run.output;
+    for (const std::string& part : c.expected)
+      EXPECT_TRUE(Contains(run.output, part)) << run.output;
     EXPECT_FALSE(Contains(run.output, "Bezig met foto")) << run.output;
     EXPECT_TRUE(FilesIn(read_only).empty());
   }

@@ -72,7 +72,8 @@ void WritePhotos(const std::string& folder, int count) {
   fs::create_directory(folder);
   TBitmap32 picture(1600, 1200);
   for (int y = 0; y < 1200; ++y)
-    for (int x = 0; x < 1600; ++x) picture.At(x, y) = MakePixel(uint8_t(x), uint8_t(y), uint8_t(x ^ y));
+    for (int x = 0; x < 1600; ++x)
+      picture.At(x, y) = MakePixel(uint8_t(x), uint8_t(y), uint8_t(x ^ y));
   const std::vector<uint8_t> jpeg = EncodeJpeg(picture, 95);
   for (int i = 0; i < count; ++i) {
     test::WriteFileBytes(folder + "/p" + std::to_string(100 + i) + ".jpg", jpeg);
@@ -147,8 +148,8 @@ TEST(ConvertSignalsTest, AKillAtARandomMomentOfABatchLeavesOnlyWholeOutputs) {
   WritePhotos(dir.File("in"), 12);
   const std::string out = dir.File("out");
   const char* given = std::getenv("FOTOLOOM_TEST_SEED");
-  const unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
-                              : std::random_device{}();
+  const unsigned seed =
+      given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
   std::cout << "seed " << seed << "\n";
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 random(seed);
@@ -157,9 +158,9 @@ TEST(ConvertSignalsTest, AKillAtARandomMomentOfABatchLeavesOnlyWholeOutputs) {
     const int moment = moment_ms(random);
     SCOPED_TRACE("round " + std::to_string(round) + ", killed after " + std::to_string(moment) +
                  " ms");
-    const pid_t child = StartConvert({"-j2", "--width", "1200", "--overwrite", "all",
-                                      "--target", out, dir.File("in")},
-                                     "/dev/null", dir.File("err.txt"));
+    const pid_t child = StartConvert(
+        {"-j2", "--width", "1200", "--overwrite", "all", "--target", out, dir.File("in")},
+        "/dev/null", dir.File("err.txt"));
     ASSERT_GT(child, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(moment));
     ::kill(child, SIGKILL);

@@ -35,8 +35,7 @@ ConverterExit RunConverter(const std::vector<std::string>& args,
   const ChildOutput end = CollectChildOutput(child, pipe_ends[0]);
   result.output = end.text;
   if (end.ended) {
-    result.status =
-        WIFSIGNALED(end.status) ? 128 + WTERMSIG(end.status) : WEXITSTATUS(end.status);
+    result.status = WIFSIGNALED(end.status) ? 128 + WTERMSIG(end.status) : WEXITSTATUS(end.status);
   }
   return result;
 }

@@ -26,7 +26,9 @@ namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-std::string ServersFolder() { return std::string(FOTOLOOM_FIXTURES_DIR) + "/../support/servers/"; }
+std::string ServersFolder() {
+  return std::string(FOTOLOOM_FIXTURES_DIR) + "/../support/servers/";
+}
 
 std::string ReadPortLine(int fd) {
   std::string line;
@@ -115,7 +117,9 @@ ServerProcess::ServerProcess(const std::vector<std::string>& argv, bool announce
   }
 }
 
-ServerProcess::~ServerProcess() { Stop(); }
+ServerProcess::~ServerProcess() {
+  Stop();
+}
 
 void ServerProcess::Stop() {
   if (m_pid <= 0) return;
@@ -151,8 +155,12 @@ namespace {
 std::vector<std::string> FtpArguments(const std::string& folder, bool tls, int drop_after,
                                       bool no_list) {
   mkdir((folder + "/root").c_str(), 0755);
-  std::vector<std::string> argv = {kPython, ServersFolder() + "ftp_server.py", folder + "/root",
-                                   FtpServer::kUser, FtpServer::kPassword, folder + "/ftp.log"};
+  std::vector<std::string> argv = {kPython,
+                                   ServersFolder() + "ftp_server.py",
+                                   folder + "/root",
+                                   FtpServer::kUser,
+                                   FtpServer::kPassword,
+                                   folder + "/ftp.log"};
   if (tls) argv.insert(argv.end(), {"--tls", folder + "/cert.pem", folder + "/key.pem"});
   if (drop_after > 0) argv.insert(argv.end(), {"--drop-after", std::to_string(drop_after)});
   if (no_list) argv.push_back("--no-list");
@@ -293,8 +301,7 @@ std::vector<std::string> SshdArguments(const std::string& folder, int port) {
 }  // namespace
 
 SftpServer::SftpServer(const std::string& folder)
-    : m_client_key(folder + "/client_key"),
-      m_process([&] {
+    : m_client_key(folder + "/client_key"), m_process([&] {
         const int port = FreePort();
         return ServerProcess(SshdArguments(folder, port), false, port);
       }()) {}

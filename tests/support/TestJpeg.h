@@ -18,7 +18,7 @@ struct TestJpegOptions {
   bool progressive = false;
   std::vector<jpeg_scan_info> scans;  // a scan script of its own (makes it progressive)
   int quality = 100;
-  std::vector<uint8_t> app1;  // an APP1 segment's data, e.g. EXIF
+  std::vector<uint8_t> app1;         // an APP1 segment's data, e.g. EXIF
   std::vector<uint8_t> icc_profile;  // written in APP2 ICC_PROFILE chunks
 };
 

@@ -77,8 +77,8 @@ class TFileStream : public TStream {
   int m_fd = -1;
   std::string m_path;
   std::vector<uint8_t> m_buffer;
-  size_t m_buffer_pos = 0;      // next unread byte in m_buffer
-  int64_t m_file_pos = 0;       // file offset of the end of m_buffer's valid bytes
+  size_t m_buffer_pos = 0;  // next unread byte in m_buffer
+  int64_t m_file_pos = 0;   // file offset of the end of m_buffer's valid bytes
 };
 
 }  // namespace fotoloom

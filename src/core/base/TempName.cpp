@@ -24,7 +24,8 @@ bool IsOurRegularFile(const struct stat& info) {
 
 // True while `path` leads to the file open as `fd`.
 bool StillNames(const std::string& path, int fd) {
-  struct stat named {}, open {};
+  struct stat named {
+  }, open{};
   return ::fstatat(AT_FDCWD, path.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
          ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }

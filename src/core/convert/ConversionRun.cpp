@@ -451,8 +451,8 @@ TRunResult TConversionRun::Run(const std::vector<TListEntry>& photos,
 
     std::error_code error;
     // A link counts as existing even where it leads nowhere: it would be replaced.
-    const bool exists = planned.count(slot.job.dest) ||
-                        fs::exists(fs::symlink_status(slot.job.dest, error));
+    const bool exists =
+        planned.count(slot.job.dest) || fs::exists(fs::symlink_status(slot.job.dest, error));
     slot.dest_is_new = !exists;
     slot.unique_name = settings.naming == TNamingMode::Unique;
     if (exists && !overwrite_all) {

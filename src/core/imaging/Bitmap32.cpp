@@ -30,7 +30,9 @@ TPixel32* AllocatePixels(size_t count) {
 
 }  // namespace
 
-void TBitmap32::TFree::operator()(TPixel32* bits) const { std::free(bits); }
+void TBitmap32::TFree::operator()(TPixel32* bits) const {
+  std::free(bits);
+}
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "core/imaging/ConvertImage.h"
 #include "core/imaging/FileConversion.h"
-#include "core/imaging/codecs/JpegWriter.h"
 #include "core/imaging/LogoOverlay.h"
 #include "core/imaging/TextOverlay.h"
+#include "core/imaging/codecs/JpegWriter.h"
 
 namespace fotoloom {
 

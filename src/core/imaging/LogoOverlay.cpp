@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "core/imaging/ColorProfile.h"
+#include "core/imaging/LoadPicture.h"
 #include "core/imaging/codecs/Decoders.h"
 #include "core/imaging/codecs/ImageInfo.h"
-#include "core/imaging/LoadPicture.h"
 
 namespace fotoloom {
 namespace {

@@ -27,10 +27,10 @@ int32_t ToFixed(double value) {
 uint8_t ToByte(double value) {
   const double word = std::clamp(value, 0.0, 1.0) * 65535.0 + 0.5;
   const uint32_t w =
-      word >= 65535.0 ? 65535u
-                      : static_cast<uint32_t>(
-                            std::floor(std::nearbyint((word - 32767.0) * 65536.0) / 65536.0) +
-                            32767);
+      word >= 65535.0
+          ? 65535u
+          : static_cast<uint32_t>(std::floor(std::nearbyint((word - 32767.0) * 65536.0) / 65536.0) +
+                                  32767);
   return static_cast<uint8_t>((w * 65281u + 8388608u) >> 24);
 }
 
@@ -85,9 +85,9 @@ const TMatrixShaper::TEncoding* SrgbEncoding() {
 
 std::unique_ptr<TMatrixShaper> TMatrixShaper::FromProfile(const std::vector<uint8_t>& icc_profile) {
   if (icc_profile.empty()) return nullptr;
-  TProfileHandle profile(cmsOpenProfileFromMem(icc_profile.data(),
-                                               static_cast<cmsUInt32Number>(icc_profile.size())),
-                         &cmsCloseProfile);
+  TProfileHandle profile(
+      cmsOpenProfileFromMem(icc_profile.data(), static_cast<cmsUInt32Number>(icc_profile.size())),
+      &cmsCloseProfile);
   // A profile that also has a table for perceptual intent goes through that table in
   // LittleCMS, not through its matrix.
   if (!profile || cmsGetColorSpace(profile.get()) != cmsSigRgbData ||
@@ -150,9 +150,9 @@ void TMatrixShaper::Convert(TPixel32* pixels, size_t count) const {
     const auto load = [](const TContribution& c) {
       return _mm_load_si128(reinterpret_cast<const __m128i*>(c.to));
     };
-    const __m128i sum = _mm_add_epi32(
-        _mm_add_epi32(load(Contribution(0, bgra[2])), load(Contribution(1, bgra[1]))),
-        load(Contribution(2, bgra[0])));
+    const __m128i sum =
+        _mm_add_epi32(_mm_add_epi32(load(Contribution(0, bgra[2])), load(Contribution(1, bgra[1]))),
+                      load(Contribution(2, bgra[0])));
     return _mm_srai_epi32(sum, kFractionBits);
   };
   const __m128i zero = _mm_setzero_si128();

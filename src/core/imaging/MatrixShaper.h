@@ -42,7 +42,7 @@ class TMatrixShaper {
   uint32_t Encoded(int32_t sum) const;
 
   std::array<std::array<TContribution, 256>, 3> m_contribution{};  // input R, G, B
-  const TEncoding* m_encode = nullptr;  // shared by all profiles
+  const TEncoding* m_encode = nullptr;                             // shared by all profiles
 };
 
 }  // namespace fotoloom

@@ -7,6 +7,10 @@
 #include "core/base/Error.h"
 #include "core/base/Path.h"
 #include "core/base/Stream.h"
+#include "core/imaging/LoadByExtension.h"
+#include "core/imaging/LoadPicture.h"
+#include "core/imaging/QuarterTurn.h"
+#include "core/imaging/SafeRewrite.h"
 #include "core/imaging/codecs/BmpWriter.h"
 #include "core/imaging/codecs/ExifThumbnail.h"
 #include "core/imaging/codecs/GifWriter.h"
@@ -14,10 +18,6 @@
 #include "core/imaging/codecs/JpegReader.h"
 #include "core/imaging/codecs/JpegWriter.h"
 #include "core/imaging/codecs/LosslessJpegTurn.h"
-#include "core/imaging/LoadByExtension.h"
-#include "core/imaging/LoadPicture.h"
-#include "core/imaging/QuarterTurn.h"
-#include "core/imaging/SafeRewrite.h"
 
 namespace fotoloom {
 namespace {

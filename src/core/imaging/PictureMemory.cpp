@@ -128,9 +128,9 @@ void ReserveWholePicture(int64_t width, int64_t height, int64_t data_bytes,
 void ReserveWholePicture(int64_t width, int64_t height, TStream& data) {
   CheckPictureSize(width, height);
   // Counting reads the rest of the file: only where it may make the picture sparse.
-  const bool counted = PictureMemoryToReserve() &&
-                       static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 >
-                           kSparseMinimumBytes;
+  const bool counted =
+      PictureMemoryToReserve() &&
+      static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4 > kSparseMinimumBytes;
   ReserveWholePicture(width, height, counted ? BytesToEnd(data) : -1);
 }
 

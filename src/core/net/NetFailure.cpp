@@ -47,8 +47,8 @@ std::string NetFailureText(CURLcode code, const std::string& server, const std::
                            const std::string& technical) {
   const bool refused = !refusal.empty();
   // A login refusal reaches libcurl as several codes; the server's reply says what it was.
-  const bool login_refused = refused && (refusal.rfind("530", 0) == 0 ||
-                                         refusal.rfind("535", 0) == 0);
+  const bool login_refused =
+      refused && (refusal.rfind("530", 0) == 0 || refusal.rfind("535", 0) == 0);
   const std::string sentence =
       login_refused ? Sentence(CURLE_LOGIN_DENIED, server, false) : Sentence(code, server, refused);
   if (code == CURLE_ABORTED_BY_CALLBACK) return sentence;

@@ -66,8 +66,7 @@ std::string TrustedCertificatePin(const std::string& folder, const std::string& 
   std::string line;
   while (std::getline(file, line)) {
     const auto space = line.find(' ');
-    if (space != std::string::npos && line.compare(0, space, server) == 0 &&
-        space == server.size())
+    if (space != std::string::npos && line.compare(0, space, server) == 0 && space == server.size())
       return line.substr(space + 1);
   }
   return {};
@@ -86,9 +85,9 @@ void StoreTrustedCertificate(const std::string& folder, const std::string& serve
   }
   kept << server << ' ' << pin << '\n';
   const std::string text = kept.str();
-  ReplaceFileSafely(path,
-                    std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                    0600, [&](int error_number) { return CannotCreateFileError(path, error_number); });
+  ReplaceFileSafely(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                    0600,
+                    [&](int error_number) { return CannotCreateFileError(path, error_number); });
 }
 
 void AddKnownHost(const std::string& path, const std::string& host, int port,

@@ -14,11 +14,13 @@ namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
 
 bool Unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-         c == '-' || c == '.' || c == '_' || c == '~';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
 }
 
-bool Control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+bool Control(unsigned char c) {
+  return c < 0x20 || c == 0x7F;
+}
 
 bool PrintableAscii(const std::string& text) {
   return std::all_of(text.begin(), text.end(), [](char c) {

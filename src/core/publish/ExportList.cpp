@@ -21,8 +21,8 @@ std::string FillExportScript(std::string_view script, std::string_view name) {
   return line;
 }
 
-std::vector<std::string> BuildExportLines(const std::vector<TListEntry>& entries,
-                                          TExportKind kind, std::string_view script) {
+std::vector<std::string> BuildExportLines(const std::vector<TListEntry>& entries, TExportKind kind,
+                                          std::string_view script) {
   std::vector<std::string> lines;
   lines.reserve(entries.size());
   for (const TListEntry& entry : entries) {

@@ -33,7 +33,7 @@ std::string FillExportScript(std::string_view script, std::string_view name);
 
 // One line per entry, in list order, checked or not: the script filled with the entry's
 // caption, or with its folder and caption for "FOTOS + MAP".
-std::vector<std::string> BuildExportLines(const std::vector<TListEntry>& entries,
-                                          TExportKind kind, std::string_view script);
+std::vector<std::string> BuildExportLines(const std::vector<TListEntry>& entries, TExportKind kind,
+                                          std::string_view script);
 
 }  // namespace fotoloom

@@ -110,7 +110,7 @@ TRemoteAccount MakeRemoteAccount(const std::string& host_text, TRemoteProtocol c
     account.host = rest;
   }
   if (account.host.empty()) throw Error("Er is geen hostnaam ingevuld.");
-  account.port = !port_text.empty() ? PortNumber(port_text, typed)
+  account.port = !port_text.empty()                          ? PortNumber(port_text, typed)
                  : account.protocol == TRemoteProtocol::Sftp ? 22
                                                              : 21;
   return account;

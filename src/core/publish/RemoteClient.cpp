@@ -56,7 +56,9 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+size_t Discard(char*, size_t size, size_t count, void*) {
+  return size * count;
+}
 
 size_t ReadFromFile(char* buffer, size_t size, size_t count, void* file) {
   return fread(buffer, size, count, static_cast<FILE*>(file));
@@ -80,12 +82,12 @@ struct TRemoteSession {
   const TRemoteOptions* options = nullptr;
   char error[CURL_ERROR_SIZE] = {};
   TCurlHandle curl{nullptr, &curl_easy_cleanup};
-  std::string base_url;  // "scheme://host:port"
+  std::string base_url;     // "scheme://host:port"
   std::string sftp_folder;  // SFTP: "" for the login folder, else ending in "/"
   // FTP: the folders entered since the login, in order, to find the way back on a new
   // connection.
   std::vector<std::string> ftp_folders;
-  std::string last_reply;   // FTP: the text of the last final reply
+  std::string last_reply;  // FTP: the text of the last final reply
   int last_reply_code = 0;
   bool transfer_accepted = false;  // FTP: a preliminary reply (150) came for the transfer
   bool removing = false;           // a partly sent file is being removed
@@ -308,7 +310,9 @@ void TRemoteClient::PutFile(const std::string& local_path, const std::string& re
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
 }
 
-void TRemoteClient::Disconnect() { m_session.reset(); }
+void TRemoteClient::Disconnect() {
+  m_session.reset();
+}
 
 TRemoteSession& TRemoteClient::Session() {
   if (!m_session) throw Error("Not connected.");

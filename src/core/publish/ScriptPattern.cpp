@@ -21,8 +21,7 @@ int Number(const std::string& text, size_t& at) {
 
 }  // namespace
 
-std::string ExpandScriptPattern(const std::string& pattern,
-                                const std::vector<std::string>& args) {
+std::string ExpandScriptPattern(const std::string& pattern, const std::vector<std::string>& args) {
   const Error invalid("Format '" + pattern + "' invalid or incompatible with argument");
   std::string result;
   size_t next_arg = 0;

@@ -9,7 +9,9 @@ namespace {
 
 constexpr size_t kMaxPage = 4 * 1024 * 1024;
 
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+size_t Discard(char*, size_t size, size_t count, void*) {
+  return size * count;
+}
 
 size_t Collect(char* data, size_t size, size_t count, void* page) {
   auto* text = static_cast<std::string*>(page);

@@ -33,8 +33,7 @@ bool TUploadRun::Stopping() const {
   return m_gate.Cancelled() || (m_abandon != nullptr && m_abandon->load());
 }
 
-TUploadEnd TUploadRun::Run(const std::vector<TListEntry>& photos,
-                           const TUploadSettings& settings) {
+TUploadEnd TUploadRun::Run(const std::vector<TListEntry>& photos, const TUploadSettings& settings) {
   try {
     if (!Upload(photos, settings)) return TUploadEnd::ConnectFailed;
     if (!Blank(settings.script_line)) CallScripts(photos, settings);
@@ -113,8 +112,7 @@ void TUploadRun::CallScripts(const std::vector<TListEntry>& photos,
     const std::string url =
         ExpandScriptPattern(settings.script_line, {PercentEncoded(photo.caption)});
     const auto issued = std::chrono::steady_clock::now();
-    CallScript(url, std::chrono::milliseconds(kScriptWaitMs),
-               [this] { return Stopping(); });
+    CallScript(url, std::chrono::milliseconds(kScriptWaitMs), [this] { return Stopping(); });
     const auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - issued);
     Pause(kScriptWaitMs - static_cast<int>(spent.count()));

@@ -25,11 +25,11 @@ struct TUploadGroup {
 
 struct TUploadSettings {
   TRemoteAccount account;
-  std::string host_text;    // the setting "Host" as the status lines show it
-  std::string script_line;  // the per-photo script pattern
-  std::string script;       // the finish-script address, or its pattern with a group
+  std::string host_text;                // the setting "Host" as the status lines show it
+  std::string script_line;              // the per-photo script pattern
+  std::string script;                   // the finish-script address, or its pattern with a group
   const TUploadGroup* group = nullptr;  // the custom mode's group; none outside it
-  std::string trust_folder;  // accepted certificates and host keys
+  std::string trust_folder;             // accepted certificates and host keys
 };
 
 // Everything the run shows or asks, called from the thread that runs it, in the order the

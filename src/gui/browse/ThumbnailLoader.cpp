@@ -34,7 +34,7 @@ QImage FitInto(const QImage& image, int size) {
 struct TMade {
   QImage thumbnail;  // null when the photo could not be decoded
   qint64 mtime = -1;
-  QImage to_store;   // a fresh decode for the shared cache, null when it came from there
+  QImage to_store;  // a fresh decode for the shared cache, null when it came from there
 };
 
 // Runs on a worker: the shared cache first, else a decode, which the caller stores there once
@@ -107,8 +107,8 @@ void TThumbnailLoader::Request(const QString& path) {
         // so that a screen of new photos fills first.
         if (!made.to_store.isNull()) {
           m->work.Start(
-              [path, size = m->size, mtime = made.mtime, image = made.to_store](
-                  const TBackgroundWork::TJob&) {
+              [path, size = m->size, mtime = made.mtime,
+               image = made.to_store](const TBackgroundWork::TJob&) {
                 TSharedThumbnailCache(size).Write(path, mtime, image);
                 return true;
               },

@@ -4,8 +4,8 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLocale>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QTreeView>
 #include <algorithm>
 #include <functional>

@@ -156,7 +156,9 @@ void TEditorPicture::resizeEvent(QResizeEvent* event) {
   ReportFitArea();
 }
 
-void TEditorPicture::scrollContentsBy(int, int) { viewport()->update(); }
+void TEditorPicture::scrollContentsBy(int, int) {
+  viewport()->update();
+}
 
 void TEditorPicture::mousePressEvent(QMouseEvent* event) {
   if (!CanSelect() || event->button() != Qt::LeftButton) return;

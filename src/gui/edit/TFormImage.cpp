@@ -116,8 +116,8 @@ TFormImage::TFormImage(TIniFile& settings_file, QWidget* owner)
   SetShortcuts(m_undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
   // Not just "Opnieuw": that is the button that discards every change.
   m_redo = Named(new QAction(QStringLiteral("Opnieuw uitvoeren"), this), "actRedo");
-  SetShortcuts(m_redo,
-               {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+  SetShortcuts(
+      m_redo, {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
   addAction(m_undo);
   addAction(m_redo);
   slider_grid->addWidget(NewCommandButton(m_undo, sliders), 0, 2);

@@ -26,8 +26,7 @@ void AlignFieldGrids(QWidget* page) {
       // A label, not a line that spans the columns.
       const QLayoutItem* label = grid->itemAtPosition(row, 0);
       const QLayoutItem* field = grid->itemAtPosition(row, 1);
-      if (label && field && label != field)
-        labels = std::max(labels, label->sizeHint().width());
+      if (label && field && label != field) labels = std::max(labels, label->sizeHint().width());
     }
   }
   for (QGridLayout* grid : grids) grid->setColumnMinimumWidth(0, labels);

@@ -17,15 +17,15 @@
 #include <algorithm>
 
 #include "core/base/Path.h"
-#include "gui/step2/DefaultExportFolder.h"
-#include "gui/step2/FieldGrid.h"
 #include "gui/common/FileDialogs.h"
 #include "gui/common/HandlerGuard.h"
+#include "gui/common/WidgetHelpers.h"
+#include "gui/step2/DefaultExportFolder.h"
+#include "gui/step2/FieldGrid.h"
 #include "gui/step2/NamingGroup.h"
 #include "gui/step2/SizeProfilePanel.h"
 #include "gui/step2/TextPanel.h"
 #include "gui/step2/WatermarkPanel.h"
-#include "gui/common/WidgetHelpers.h"
 
 namespace fotoloom {
 namespace {
@@ -149,7 +149,6 @@ void TStep2Panel::resizeEvent(QResizeEvent* event) {
   const int wide = margins.left() + left + kOptionPanelGap + choices + margins.right() +
                    style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   if (const bool narrow = event->size().width() < wide; narrow != m_narrow) Arrange(narrow);
-
 }
 
 QWidget* TStep2Panel::BuildTargetRow() {

@@ -20,7 +20,9 @@ namespace fotoloom {
 
 namespace {
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text) {
+  return QString::fromStdString(text);
+}
 
 QString PhotoCount(size_t count) {
   return count == 1 ? QStringLiteral("1 foto") : QStringLiteral("%1 foto's").arg(count);

@@ -72,8 +72,7 @@ QToolButton* NewFlatButton(const char* name, Glyph glyph, const QString& hint, Q
 }
 
 // A command of the row above the selection list.
-QToolButton* NewCommand(const char* name, Glyph glyph, const QString& caption,
-                        TCommandRow* row) {
+QToolButton* NewCommand(const char* name, Glyph glyph, const QString& caption, TCommandRow* row) {
   auto* button = Named(new QToolButton(row), name);
   button->setIcon(GlyphIcon(glyph));
   button->setText(caption);
@@ -207,15 +206,16 @@ void TFormMain::BuildSelectionAndRun() {
                                .add_all_item = m_menus.add_all,
                                .settings = &m_settings});
   // Files that came while an add ran follow once the add has finished.
-  connect(m_selection.get(), &TSelectionList::AddFinished, this, [this] { OpenFiles({}); },
-          Qt::QueuedConnection);
+  connect(
+      m_selection.get(), &TSelectionList::AddFinished, this, [this] { OpenFiles({}); },
+      Qt::QueuedConnection);
   m_result_preview = new TResultPreview(m_result_view, m_result_entries, m_step3_preview);
   m_run = std::make_unique<TRunController>(
       m_run_gate, TRunController::TWidgets{.window = this,
-                                         .results = m_result_view,
-                                         .result_entries = m_result_entries,
-                                         .step1_preview = m_step1_preview,
-                                         .next = m_next_button});
+                                           .results = m_result_view,
+                                           .result_entries = m_result_entries,
+                                           .step1_preview = m_step1_preview,
+                                           .next = m_next_button});
   connect(m_run.get(), &TRunController::BusyChanged, this, &TFormMain::SetBusy);
   connect(m_run.get(), &TRunController::FolderFieldCompleted, m_step2->ExportFolderField(),
           &QLineEdit::setText);
@@ -227,8 +227,7 @@ void TFormMain::BuildSelectionAndRun() {
 void TFormMain::BuildPublishCommands() {
   connect(m_menus.export_photos, &QAction::triggered, this, &TFormMain::Fotosexporteren1Click);
   connect(m_menus.ftp_settings, &QAction::triggered, this, &TFormMain::FTPgegevensinstellenClick);
-  connect(m_menus.email_settings, &QAction::triggered, this,
-          &TFormMain::Emailinstellingen1Click);
+  connect(m_menus.email_settings, &QAction::triggered, this, &TFormMain::Emailinstellingen1Click);
   m_upload = std::make_unique<TUploadCommand>(
       m_upload_gate,
       TUploadCommand::TWidgets{
@@ -316,10 +315,12 @@ void TFormMain::ShowRunEnd(TRunEnd end) {
 }
 
 void TFormMain::Fotosexporteren1Click() {
-  Guard(this, [this](bool busy) { SetBusy(busy); }, [this] {
-    TFormExport window(*m_result_entries, this);
-    window.exec();
-  });
+  Guard(
+      this, [this](bool busy) { SetBusy(busy); },
+      [this] {
+        TFormExport window(*m_result_entries, this);
+        window.exec();
+      });
 }
 
 void TFormMain::Afbeeldingbewerken2Click() {
@@ -334,28 +335,35 @@ void TFormMain::EditListPhoto(const QTreeView* list, const TPhotoListModel& entr
                               QLabel* preview, Qt::TransformationMode preview_mode) {
   const int row = FirstSelectedRow(list);
   if (row < 0) return;
-  Guard(this, [this](bool busy) { SetBusy(busy); }, [&] {
-    const std::string file = entries.Entry(row).File();
-    if (m_editor->Edit(QString::fromStdString(file)) != QDialog::Accepted) return;
-    LoadPreview(preview, file, preview_mode);
-    // The saved file's size, where either list shows it.
-    const std::vector<std::string> saved = {m_editor->SavedFile().toStdString()};
-    m_selection_entries->RefreshSizes(saved);
-    m_result_entries->RefreshSizes(saved);
-  });
+  Guard(
+      this, [this](bool busy) { SetBusy(busy); },
+      [&] {
+        const std::string file = entries.Entry(row).File();
+        if (m_editor->Edit(QString::fromStdString(file)) != QDialog::Accepted) return;
+        LoadPreview(preview, file, preview_mode);
+        // The saved file's size, where either list shows it.
+        const std::vector<std::string> saved = {m_editor->SavedFile().toStdString()};
+        m_selection_entries->RefreshSizes(saved);
+        m_result_entries->RefreshSizes(saved);
+      });
 }
 
 void TFormMain::FTPgegevensinstellenClick() {
-  Guard(this, [this](bool busy) { SetBusy(busy); }, [this] {
-    OpenSettingsDialog(TSettingsPage::Ftp, m_settings, [this] { SaveSettings(); }, this);
-  });
+  Guard(
+      this, [this](bool busy) { SetBusy(busy); },
+      [this] {
+        OpenSettingsDialog(
+            TSettingsPage::Ftp, m_settings, [this] { SaveSettings(); }, this);
+      });
 }
 
 void TFormMain::Emailinstellingen1Click() {
-  Guard(this, [this](bool busy) { SetBusy(busy); }, [this] {
-    OpenSettingsDialog(TSettingsPage::EmailSettings, m_settings, [this] { SaveSettings(); },
-                       this);
-  });
+  Guard(
+      this, [this](bool busy) { SetBusy(busy); },
+      [this] {
+        OpenSettingsDialog(
+            TSettingsPage::EmailSettings, m_settings, [this] { SaveSettings(); }, this);
+      });
 }
 
 bool TFormMain::AskUploadGroup(TGroupValues& group) {
@@ -364,8 +372,8 @@ bool TFormMain::AskUploadGroup(TGroupValues& group) {
                       .location = group.location,
                       .date = group.date,
                       .add_to_group = group.add_to_group};
-  if (!OpenSettingsDialog(TSettingsPage::Website, m_settings, [this] { SaveSettings(); }, this,
-                          &shown))
+  if (!OpenSettingsDialog(
+          TSettingsPage::Website, m_settings, [this] { SaveSettings(); }, this, &shown))
     return false;
   group = {.code = shown.code,
            .description = shown.description,

@@ -48,9 +48,10 @@ TUploadCommand::TUploadCommand(TRunGate& gate, const TWidgets& widgets)
   connect(m_controller.get(), &TUploadController::BytesSent, this,
           [this](qint64 sent, qint64 total) {
             if (!m_progress) return;
-            m_progress->SetDetailText(sent == total ? QString()
-                                                    : QStringLiteral("%1 van %2 verzonden")
-                                                          .arg(ByteText(sent), ByteText(total)));
+            m_progress->SetDetailText(
+                sent == total
+                    ? QString()
+                    : QStringLiteral("%1 van %2 verzonden").arg(ByteText(sent), ByteText(total)));
           });
   connect(m_controller.get(), &TUploadController::StatusCleared, this, [this] {
     if (m_progress) m_progress->SetStatusText(QString());

@@ -37,10 +37,10 @@ class TUploadCommand : public QObject {
   struct TWidgets {
     QWidget* window;  // owns the progress windows; messages stand before it
     TPhotoListModel* results;
-    QPushButton* upload;     // btnUploaden
-    QAction* ftp_settings;   // FTPgegevensinstellen
+    QPushButton* upload;    // btnUploaden
+    QAction* ftp_settings;  // FTPgegevensinstellen
     TSettings* settings;
-    QString trust_folder;    // accepted certificates and host keys
+    QString trust_folder;               // accepted certificates and host keys
     std::function<bool()> custom_mode;  // true in the custom mode
     std::function<void(bool)> set_busy;
   };

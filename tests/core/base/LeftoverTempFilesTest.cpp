@@ -113,7 +113,7 @@ TEST(LeftoverTempFilesTest, NothingElseIsRemoved) {
   WriteFileBytes(TempNameBeside(target, 5), kOld);  // a leftover, to show the clean-up ran
   const std::vector<std::string> other_names = {
       ".photo.jpg.00000", ".photo.jpg.0000001", "photo.jpg.000005", ".photo.jpg.000005~",
-      ".photo.jp.000005", ".other.jpg.000005", ".photo.jpg.AbC123"};
+      ".photo.jp.000005", ".other.jpg.000005",  ".photo.jpg.AbC123"};
   for (const std::string& name : other_names) WriteFileBytes(dir.File(name), kOld);
 
   WriteWithPendingFile(target);

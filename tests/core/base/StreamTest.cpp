@@ -44,7 +44,8 @@ TEST(StreamTest, OpeningAMissingFileNamesTheFileAndTheReason) {
     TFileStream::OpenRead("/nonexistent/photo.jpg");
     FAIL();
   } catch (const Error& e) {
-    EXPECT_STREQ(e.what(), "Cannot open file \"/nonexistent/photo.jpg\". No such file or directory");
+    EXPECT_STREQ(e.what(),
+                 "Cannot open file \"/nonexistent/photo.jpg\". No such file or directory");
   }
 }
 

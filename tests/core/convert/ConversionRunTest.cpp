@@ -259,9 +259,9 @@ TEST_F(ConversionRunTest, ALongChainOfPhotosReadingEarlierOutputsWaitsAllAlongIt
   view.answers = {TOverwriteAnswer::Yes};
   TConversionRun(view, gate, engine).Run(photos, settings);
   EXPECT_EQ(view.results.size(), 12u);
-  EXPECT_EQ(test::ReadFileBytes(in + "p13.jpg"), std::vector<uint8_t>({'A', '+', '+', '+', '+', '+',
-                                                                        '+', '+', '+', '+', '+',
-                                                                        '+', '+'}));
+  EXPECT_EQ(
+      test::ReadFileBytes(in + "p13.jpg"),
+      std::vector<uint8_t>({'A', '+', '+', '+', '+', '+', '+', '+', '+', '+', '+', '+', '+'}));
 }
 
 TEST_F(ConversionRunTest, TheRealEngineOnAPoolGivesTheSameRunAsOneWorker) {

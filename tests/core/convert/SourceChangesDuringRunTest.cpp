@@ -97,12 +97,12 @@ TEST(SourceChangesDuringRunTest, ADeletedSourceAndOneSwappedForAPipeFailAlone) {
     return view.log;
   });
   ASSERT_TRUE(log.has_value()) << "the run did not finish";
-  EXPECT_EQ(*log, "Bezig met foto 1 van 4: " + in + "a.jpg\n" +
-                      "Fout opgetreden met foto: " + in + "gone.jpg (Cannot open file \"" + in +
+  EXPECT_EQ(*log, "Bezig met foto 1 van 4: " + in + "a.jpg\n" + "Fout opgetreden met foto: " + in +
+                      "gone.jpg (Cannot open file \"" + in +
                       "gone.jpg\". No such file or directory)\n" +
                       "Fout opgetreden met foto: " + in + "pipe.jpg (Cannot open file \"" + in +
-                      "pipe.jpg\". Not a regular file)\n" +
-                      "Bezig met foto 4 van 4: " + in + "d.jpg\n" + "Converteren is voltooid!\n");
+                      "pipe.jpg\". Not a regular file)\n" + "Bezig met foto 4 van 4: " + in +
+                      "d.jpg\n" + "Converteren is voltooid!\n");
   EXPECT_TRUE(fs::is_fifo(in + "pipe.jpg"));
   for (const char* name : {"a.jpg", "d.jpg"}) {
     EXPECT_TRUE(test::DecodesWhole(test::ReadFileBytes(out + name))) << name;

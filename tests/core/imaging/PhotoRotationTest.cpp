@@ -6,12 +6,12 @@
 #include <filesystem>
 
 #include "core/base/Error.h"
+#include "core/imaging/LoadByExtension.h"
+#include "core/imaging/QuarterTurn.h"
 #include "core/imaging/codecs/BmpWriter.h"
 #include "core/imaging/codecs/GifWriter.h"
 #include "core/imaging/codecs/ImageInfo.h"
 #include "core/imaging/codecs/JpegWriter.h"
-#include "core/imaging/LoadByExtension.h"
-#include "core/imaging/QuarterTurn.h"
 #include "support/TempDir.h"
 
 namespace fotoloom {

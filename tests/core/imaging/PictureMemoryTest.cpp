@@ -81,10 +81,9 @@ TEST(PictureMemoryTest, AHeifReservesWhatItsDecoderHolds) {
         {24, ""}}) {
     SCOPED_TRACE(megabytes);
     SetPictureMemoryBudget(megabytes << 20);
-    EXPECT_EQ(test::ErrorOf([&] {
-                ConvertImageFile(source, dir.File("small.jpg"), 800, 600, 0, 90);
-              }),
-              error);
+    EXPECT_EQ(
+        test::ErrorOf([&] { ConvertImageFile(source, dir.File("small.jpg"), 800, 600, 0, 90); }),
+        error);
   }
   SetPictureMemoryBudget(0);
 }

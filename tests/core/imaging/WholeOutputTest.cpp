@@ -29,7 +29,9 @@ constexpr TColor kWhite = 0x00FFFFFF;
 using test::ErrorOf;
 
 // A whole JPEG: libjpeg decodes it to its last row without a warning.
-bool IsWholeJpeg(const std::vector<uint8_t>& bytes) { return test::DecodesWhole(bytes); }
+bool IsWholeJpeg(const std::vector<uint8_t>& bytes) {
+  return test::DecodesWhole(bytes);
+}
 
 std::vector<std::string> HiddenFiles(const std::string& folder) {
   std::vector<std::string> names;
@@ -63,8 +65,9 @@ class WholeOutputTest : public ::testing::Test {
 TEST_F(WholeOutputTest, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo(Path("pipe.jpg").c_str(), 0644), 0);
   fs::create_directory(Path("folder.jpg"));
-  EXPECT_EQ(ErrorOf([&] { ConvertImageFile(Path("pipe.jpg"), Path("out.jpg"), 80, 60, kWhite, 90); }),
-            "Cannot open file \"" + Path("pipe.jpg") + "\". Not a regular file");
+  EXPECT_EQ(
+      ErrorOf([&] { ConvertImageFile(Path("pipe.jpg"), Path("out.jpg"), 80, 60, kWhite, 90); }),
+      "Cannot open file \"" + Path("pipe.jpg") + "\". Not a regular file");
   EXPECT_EQ(ErrorOf([&] { ConvertImageFile("/dev/zero", Path("out.jpg"), 80, 60, kWhite, 90); }),
             "Cannot open file \"/dev/zero\". Not a regular file");
   EXPECT_EQ(ErrorOf([&] { Convert(Path("pipe.jpg")); }),

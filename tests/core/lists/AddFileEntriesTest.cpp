@@ -48,7 +48,9 @@ constexpr std::array<PatternCase, 19> kPatternCases{{
     {"foto1.jpg", "foto[1].jpg", false},
     // A Latin-1 name: its bytes above 127 after a letter look like a UTF-8 character's tail.
     {"10\xb0.jpg", "*\xb0.jpg", true},
-    {"aa\xae\xae\xae\xae\xae\xae\xae\xae" "a", "*a*\xae*a", true},
+    {"aa\xae\xae\xae\xae\xae\xae\xae\xae"
+     "a",
+     "*a*\xae*a", true},
 }};
 
 TEST(NamePatternTest, StarAndQuestionMarkOnly) {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cctype>
+#include <clocale>
 #include <tuple>
 
 #include "core/base/Error.h"
@@ -136,9 +136,11 @@ TEST_F(SmtpMailTest, TheDateIsEnglishUnderADutchLocale) {
   for (char& c : shape) c = std::isdigit(static_cast<unsigned char>(c)) ? '9' : c;
   EXPECT_EQ(shape.substr(3), ", 99 " + date.substr(8, 3) + " 9999 99:99:99 +9999") << date;
   EXPECT_TRUE(date.ends_with(" +0000")) << date;
-  EXPECT_NE(std::string("MonTueWedThuFriSatSun").find(date.substr(0, 3)), std::string::npos) << date;
+  EXPECT_NE(std::string("MonTueWedThuFriSatSun").find(date.substr(0, 3)), std::string::npos)
+      << date;
   EXPECT_NE(std::string("JanFebMarAprMayJunJulAugSepOctNovDec").find(date.substr(8, 3)),
-            std::string::npos) << date;
+            std::string::npos)
+      << date;
 }
 
 TEST_F(SmtpMailTest, StartTlsAndSslWithLogin) {

@@ -24,8 +24,7 @@ TEST(ExportList, EveryKindGivesOneLinePerEntryInListOrderCheckedOrNot) {
   };
   constexpr std::array<Case, 4> cases{{
       {TExportKind::Photos, {"zee.jpg", "strand.jpg"}},
-      {TExportKind::PhotosWithFolder,
-       {"/foto's/vakantie/zee.jpg", "/foto's/vakantie/strand.jpg"}},
+      {TExportKind::PhotosWithFolder, {"/foto's/vakantie/zee.jpg", "/foto's/vakantie/strand.jpg"}},
       {TExportKind::Html,
        {"<img src=\"/fotos/zee.jpg\" border=\"0\" alt=\"Mijn foto\" title=\"Mijn foto\">",
         "<img src=\"/fotos/strand.jpg\" border=\"0\" alt=\"Mijn foto\" title=\"Mijn foto\">"}},

@@ -83,8 +83,8 @@ class TestRemoteLoginTest : public ::testing::Test {
   void SetUp() override { setenv("XDG_CONFIG_HOME", config.Path().c_str(), 1); }
 
   TRemoteAccount Account(const std::string& password, const std::string& start_folder) {
-    return {P::Ftp, "127.0.0.1", server.Port(), test::FtpServer::kUser, password, start_folder,
-            false};
+    return {P::Ftp,   "127.0.0.1",  server.Port(), test::FtpServer::kUser,
+            password, start_folder, false};
   }
 
   test::TempDir dir;

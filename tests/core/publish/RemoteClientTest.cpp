@@ -76,8 +76,8 @@ TEST_F(RemoteClientTest, FtpSendsBinaryFilesInActiveAndPassiveMode) {
   const std::string photo = LocalPhoto("foto 1.jpg", 300000);
   for (const bool passive : {false, true}) {
     SCOPED_TRACE(passive ? "passive" : "active");
-    TRemoteClient client({TRemoteProtocol::Ftp, "127.0.0.1", server.Port(),
-                          test::FtpServer::kUser, test::FtpServer::kPassword, "", passive},
+    TRemoteClient client({TRemoteProtocol::Ftp, "127.0.0.1", server.Port(), test::FtpServer::kUser,
+                          test::FtpServer::kPassword, "", passive},
                          Options(false));
     client.Connect();
     client.ChangeFolder("www");
@@ -105,8 +105,8 @@ TEST_F(RemoteClientTest, FtpSendsBinaryFilesInActiveAndPassiveMode) {
 TEST_F(RemoteClientTest, FtpRefusalsCarryTheServersReply) {
   test::FtpServer server(server_dir.Path());
   fs::create_directories(server.Root() + "bestaat");
-  TRemoteAccount account{TRemoteProtocol::Ftp, "127.0.0.1", server.Port(), test::FtpServer::kUser,
-                         "fout", "", true};
+  TRemoteAccount account{
+      TRemoteProtocol::Ftp, "127.0.0.1", server.Port(), test::FtpServer::kUser, "fout", "", true};
   const std::string server_name = "127.0.0.1:" + std::to_string(server.Port());
   TRemoteClient refused(account, Options(false));
   EXPECT_THROW(
@@ -177,8 +177,9 @@ TEST_F(RemoteClientTest, NamesWithLineBreaksNeverReachTheServer) {
 TEST_F(RemoteClientTest, FtpesRefusesAnUntrustedCertificateUntilTheUserAcceptsIt) {
   test::MakeCertificate(server_dir.Path());
   test::FtpServer server(server_dir.Path(), true);
-  const TRemoteAccount account{TRemoteProtocol::Ftpes, "127.0.0.1", server.Port(),
-                               test::FtpServer::kUser, test::FtpServer::kPassword, "", true};
+  const TRemoteAccount account{
+      TRemoteProtocol::Ftpes,     "127.0.0.1", server.Port(), test::FtpServer::kUser,
+      test::FtpServer::kPassword, "",          true};
   const std::string server_name = "127.0.0.1:" + std::to_string(server.Port());
   TRemoteClient refusing(account, Options(false));
   try {
@@ -247,8 +248,13 @@ TEST_F(RemoteClientTest, SftpAsksForAnUnknownHostKeyAndSendsIntoFolders) {
   test::SftpServer server(server_dir.Path());
   const std::string remote = server_dir.Path() + "/upload";
   fs::create_directories(remote);
-  const TRemoteAccount account{TRemoteProtocol::Sftp, "127.0.0.1", server.Port(),
-                               test::SftpServer::User(), "", remote, false};
+  const TRemoteAccount account{TRemoteProtocol::Sftp,
+                               "127.0.0.1",
+                               server.Port(),
+                               test::SftpServer::User(),
+                               "",
+                               remote,
+                               false};
   auto options = [&](bool accept) {
     TRemoteOptions result = Options(accept);
     result.ssh_private_key = server.ClientKey();
@@ -294,9 +300,9 @@ TEST_F(RemoteClientTest, SftpRemovesThePartOfAStoppedTransfer) {
   TRemoteOptions options = Options(true);
   options.ssh_private_key = server.ClientKey();
   options.stop = &stop;
-  TRemoteClient client({TRemoteProtocol::Sftp, "127.0.0.1", server.Port(),
-                        test::SftpServer::User(), "", "", false},
-                       options);
+  TRemoteClient client(
+      {TRemoteProtocol::Sftp, "127.0.0.1", server.Port(), test::SftpServer::User(), "", "", false},
+      options);
   client.Connect();
   client.ChangeFolder(remote);
   const std::string photo = LocalPhoto("groot.jpg", 8000000);

@@ -38,8 +38,8 @@ TEST(ScriptPatternTest, FillsTextDirectives) {
 
 TEST(ScriptPatternTest, RefusesOtherDirectivesAndMissingArguments) {
   // A single percent sign before two hexadecimal digits is a directive, and no text one.
-  for (const char* pattern : {"http://site/foto%20%s", "%d", "%s%s", "%3:s", "%", "abc%",
-                              "%-", "%5", "%.s", "%.5", "%*s", "%1x"}) {
+  for (const char* pattern : {"http://site/foto%20%s", "%d", "%s%s", "%3:s", "%", "abc%", "%-",
+                              "%5", "%.s", "%.5", "%*s", "%1x"}) {
     SCOPED_TRACE(pattern);
     try {
       ExpandScriptPattern(pattern, {"a.jpg"});

@@ -13,9 +13,9 @@
 #include <memory>
 #include <thread>
 
-#include "support/LoopbackServers.h"
 #include "core/lists/ListEntry.h"
 #include "core/publish/ScriptRequest.h"
+#include "support/LoopbackServers.h"
 #include "support/TempDir.h"
 
 namespace fotoloom {
@@ -103,8 +103,9 @@ class UploadRunTest : public ::testing::Test {
   TUploadSettings Settings(int port, const std::string& start_folder,
                            TRemoteProtocol protocol = TRemoteProtocol::Ftp) {
     TUploadSettings settings;
-    settings.account = {protocol, "127.0.0.1", port, test::FtpServer::kUser,
-                        test::FtpServer::kPassword, start_folder, false};
+    settings.account = {
+        protocol,     "127.0.0.1", port, test::FtpServer::kUser, test::FtpServer::kPassword,
+        start_folder, false};
     settings.host_text = "127.0.0.1:" + std::to_string(port);
     settings.trust_folder = trust.Path();
     return settings;
@@ -152,8 +153,7 @@ TEST_F(UploadRunTest, SendsEveryPhotoCheckedOrNotWithTheStatusLinesInOrder) {
 TEST_F(UploadRunTest, AnEmptyStartFolderIsStillSent) {
   test::FtpServer server(server_dir.Path());
   const auto photos = Photos({"a.jpg"});
-  EXPECT_EQ(TUploadRun(view, gate).Run(photos, Settings(server.Port(), "")),
-            TUploadEnd::Completed);
+  EXPECT_EQ(TUploadRun(view, gate).Run(photos, Settings(server.Port(), "")), TUploadEnd::Completed);
   const Lines commands = server.Commands();
   const auto cwd = std::find(commands.begin(), commands.end(), "CWD ");
   ASSERT_NE(cwd, commands.end());
@@ -440,8 +440,8 @@ TEST_F(UploadRunTest, AnUntrustedCertificateIsAConnectFailure) {
   test::MakeCertificate(server_dir.Path());
   test::FtpServer server(server_dir.Path(), true);
   view.accept_servers = false;
-  EXPECT_EQ(TUploadRun(view, gate).Run(Photos({"a.jpg"}),
-                                       Settings(server.Port(), "", TRemoteProtocol::Ftpes)),
+  EXPECT_EQ(TUploadRun(view, gate)
+                .Run(Photos({"a.jpg"}), Settings(server.Port(), "", TRemoteProtocol::Ftpes)),
             TUploadEnd::ConnectFailed);
   EXPECT_EQ(view.events, (Lines{"trust certificate", "question connect"}));
   EXPECT_FALSE(fs::exists(server.Root() + "a.jpg"));

@@ -253,8 +253,9 @@ TEST(IniFileTest, LinkOutOfItsFolderIsRefused) {
   EXPECT_EQ(ErrorText([&] { file.WriteString("S", "k", "v"); }),
             "Unable to write to " + dir.File("data/settings.ini"));
   EXPECT_EQ(ReadText(dir.File("victim.txt")), "keep\n");
-  EXPECT_EQ(std::filesystem::status(dir.File("victim.txt")).permissions() & std::filesystem::perms::all,
-            std::filesystem::perms(0644));
+  EXPECT_EQ(
+      std::filesystem::status(dir.File("victim.txt")).permissions() & std::filesystem::perms::all,
+      std::filesystem::perms(0644));
 }
 
 // What is no settings file is refused at once: a pipe would block the program for ever, a

@@ -1,10 +1,10 @@
 #include <sys/stat.h>
 
 #include <QAction>
-#include <QFileInfo>
-#include <QLocale>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>

@@ -53,15 +53,16 @@ class DutchLanguageTest : public QObject {
     field.selectAll();
     const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
     const QStringList texts = TextsOf(menu->actions());
-    QVERIFY2(texts.contains("Knippen") && texts.contains("Kopiëren") &&
-                 texts.contains("Plakken") && texts.contains("Alles selecteren"),
+    QVERIFY2(texts.contains("Knippen") && texts.contains("Kopiëren") && texts.contains("Plakken") &&
+                 texts.contains("Alles selecteren"),
              qPrintable(texts.join(", ")));
     QVERIFY(!texts.contains("Copy"));
   }
 
   void colourAndFileDialogsAreDutch() {
     QColorDialog colours;
-    QVERIFY2(ButtonTexts(&colours).contains("Annuleren"), qPrintable(ButtonTexts(&colours).join(", ")));
+    QVERIFY2(ButtonTexts(&colours).contains("Annuleren"),
+             qPrintable(ButtonTexts(&colours).join(", ")));
     QVERIFY2(!LabelTexts(&colours).contains("Basic colors"),
              qPrintable(LabelTexts(&colours).join(", ")));
     QFileDialog files(nullptr, QStringLiteral("Selecteer doelmap"));

@@ -47,9 +47,9 @@ bool WriteGradientPhoto(const QString& path, int width = 400, int height = 300) 
   TBitmap32 picture(width, height);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      picture.At(x, y) = MakePixel(static_cast<uint8_t>(x * 255 / (width - 1)),
-                                   static_cast<uint8_t>(y * 255 / (height - 1)),
-                                   static_cast<uint8_t>(x ^ y));
+      picture.At(x, y) =
+          MakePixel(static_cast<uint8_t>(x * 255 / (width - 1)),
+                    static_cast<uint8_t>(y * 255 / (height - 1)), static_cast<uint8_t>(x ^ y));
   const std::vector<uint8_t> bytes = EncodeJpeg(picture, 95);
   return WriteTextFile(path, QByteArray(reinterpret_cast<const char*>(bytes.data()),
                                         static_cast<qsizetype>(bytes.size())));
@@ -79,7 +79,9 @@ void Click(QAbstractButton* button) {
 }
 
 // Where the mouse works on the picture.
-QWidget* Viewport(TFormImage* editor) { return Image1(editor)->viewport(); }
+QWidget* Viewport(TFormImage* editor) {
+  return Image1(editor)->viewport();
+}
 
 // The visible button of one of the editor's commands.
 QToolButton* CommandButton(TFormImage* editor, const char* action_name) {

@@ -376,8 +376,7 @@ class RunInWindowTest : public QObject {
     for (const auto& [opened, answered] : messages.at_question) QCOMPARE(answered, opened);
     QCOMPARE(messages.Outputs(), messages.at_question[1].second);
     QVERIFY(messages.Outputs().size() < names.size());
-    QCOMPARE(test::RowCount(m_form->findChild<QTreeView*>("ListView3")),
-             messages.Outputs().size());
+    QCOMPARE(test::RowCount(m_form->findChild<QTreeView*>("ListView3")), messages.Outputs().size());
   }
 
   // "Ja" reaches into the photo being converted: a photo that keeps the decoder busy for

@@ -13,12 +13,13 @@ namespace fotoloom {
 namespace {
 
 // The controls of step 2 that show at the start, by name.
-const QStringList kControls = {
-    "lblDoelmap",        "editExportMap",     "btnSelectExportmap", "cmbProfiel",
-    "btnProfileNew",     "btnProfileDelete",  "editNormalBreedte",  "editNormalHoogte",
-    "editJPGKwaliteit",  "editColor",         "btnColor",           "RadioTargetMap",
-    "RadioTargetSame",   "RadioTargetSubmap", "RadioTargetUpload",  "chkAddLogo",
-    "chkAddText",        "RadioRenameSame",   "RadioRenameGenerate", "RadioRenameUnique"};
+const QStringList kControls = {"lblDoelmap",          "editExportMap",     "btnSelectExportmap",
+                               "cmbProfiel",          "btnProfileNew",     "btnProfileDelete",
+                               "editNormalBreedte",   "editNormalHoogte",  "editJPGKwaliteit",
+                               "editColor",           "btnColor",          "RadioTargetMap",
+                               "RadioTargetSame",     "RadioTargetSubmap", "RadioTargetUpload",
+                               "chkAddLogo",          "chkAddText",        "RadioRenameSame",
+                               "RadioRenameGenerate", "RadioRenameUnique"};
 
 // The fields that start the second column of the form, one below the other.
 const QStringList kFirstFields = {"editExportMap", "cmbProfiel", "editNormalBreedte",
@@ -50,8 +51,12 @@ class Step2LayoutTest : public QObject {
       QVERIFY2(control->isVisibleTo(m_fx->form.get()), qPrintable(name));
       const QRect shown(control->mapTo(m_fx->form.get(), QPoint(0, 0)), control->size());
       QVERIFY2(window.contains(shown) && VisibleInItsParents(control),
-               qPrintable(QString("%1 at %2,%3 %4x%5").arg(name).arg(shown.x()).arg(shown.y())
-                              .arg(shown.width()).arg(shown.height())));
+               qPrintable(QString("%1 at %2,%3 %4x%5")
+                              .arg(name)
+                              .arg(shown.x())
+                              .arg(shown.y())
+                              .arg(shown.width())
+                              .arg(shown.height())));
     }
   }
 
@@ -76,7 +81,8 @@ class Step2LayoutTest : public QObject {
       Settle();
       const QList<QRect> after = Geometries();
       for (int i = 0; i < kControls.size(); ++i)
-        QVERIFY2(after[i] == before[i], qPrintable(QString("%1 after %2").arg(kControls[i], radio)));
+        QVERIFY2(after[i] == before[i],
+                 qPrintable(QString("%1 after %2").arg(kControls[i], radio)));
     }
   }
 

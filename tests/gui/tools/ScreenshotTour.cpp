@@ -9,8 +9,8 @@
 // 200%.
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QColorDialog>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -31,17 +31,17 @@
 #include "core/publish/ExportList.h"
 #include "gui/common/DutchLanguage.h"
 #include "gui/common/MessageBoxDialog.h"
-#include "gui/common/PhotoListModel.h"
 #include "gui/common/Messages.h"
+#include "gui/common/PhotoListModel.h"
+#include "gui/common/WheelToArrowKeys.h"
 #include "gui/common/WindowPlacement.h"
-#include "gui/run/RunController.h"
 #include "gui/edit/EditorPicture.h"
 #include "gui/edit/TFormImage.h"
 #include "gui/publish/TFormExport.h"
 #include "gui/publish/TFormInstellingen.h"
+#include "gui/run/RunController.h"
 #include "gui/run/TFormProgress.h"
 #include "gui/window/TFormMain.h"
-#include "gui/common/WheelToArrowKeys.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ bool SaveScreen(const QList<QWidget*>& windows, const QString& path) {
   QRect area;
   for (const QWidget* window : windows) area |= window->frameGeometry();
   const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(),
-                                                                     area.width(), area.height());
+                                                                    area.width(), area.height());
   return Report(shot.save(path), path);
 }
 
@@ -247,7 +247,8 @@ int main(int argc, char** argv) {
       {fotoloom::TSettingsPage::Email, "settings-email"},
       {fotoloom::TSettingsPage::EmailSettings, "settings-email-settings"}};
   for (const auto& [page, name] : settings_pages) {
-    fotoloom::TFormInstellingen dialog(values, [] {}, &form);
+    fotoloom::TFormInstellingen dialog(
+        values, [] {}, &form);
     dialog.ShowPage(page);
     dialog.show();
     ok &= Save(&dialog, out + "/" + name + ".png");

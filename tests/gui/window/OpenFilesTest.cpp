@@ -148,10 +148,10 @@ class OpenFilesTest : public QObject {
       QVERIFY(program.waitForFinished(kWait));
       QCOMPARE(program.exitCode(), 0);
       const QString out = QString::fromUtf8(program.readAllStandardOutput());
-      QVERIFY2(out.startsWith(option == QLatin1String("--version")
-                                  ? "fotoloom " FOTOLOOM_VERSION "\n"
-                                  : "Gebruik: fotoloom "),
-               qPrintable(out));
+      QVERIFY2(
+          out.startsWith(option == QLatin1String("--version") ? "fotoloom " FOTOLOOM_VERSION "\n"
+                                                              : "Gebruik: fotoloom "),
+          qPrintable(out));
     }
   }
 

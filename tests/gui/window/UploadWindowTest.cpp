@@ -188,7 +188,8 @@ class UploadWindowTest : public QObject {
     // behind it.
     QCOMPARE(page_owner, progress);
     QCOMPARE(messages.owners[1], progress);
-    const QString log = progress->findChild<QPlainTextEdit*>(QStringLiteral("memoLog"))->toPlainText();
+    const QString log =
+        progress->findChild<QPlainTextEdit*>(QStringLiteral("memoLog"))->toPlainText();
     QCOMPARE(log.count(QStringLiteral("Upload image: ")), 2);
     QVERIFY(log.contains(QStringLiteral("Disconnect host 127.0.0.1:")));
     QVERIFY(log.endsWith(QStringLiteral("Alle foto's zijn opgeslagen in de database")));
@@ -324,7 +325,8 @@ class UploadWindowTest : public QObject {
     UseServer(main, ftp);
     main.form->Settings().Password = "fout";
     QSignalSpy settings_opened(
-        main.form->findChild<QAction*>(QStringLiteral("FTPgegevensinstellen")), &QAction::triggered);
+        main.form->findChild<QAction*>(QStringLiteral("FTPgegevensinstellen")),
+        &QAction::triggered);
     bool ftp_page_shown = false;
     bool progress_hidden = false;
     test::WhenModalShows<TFormInstellingen>([&](TFormInstellingen* dialog) {

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -17,12 +17,12 @@
 #include <optional>
 
 #include "gui/browse/ThumbnailBrowser.h"
+#include "gui/common/MessageBoxDialog.h"
 #include "gui/common/PhotoListModel.h"
 #include "gui/step2/SizeProfilePanel.h"
 #include "gui/step2/Step2Panel.h"
-#include "gui/common/MessageBoxDialog.h"
-#include "gui/support/ModalDialogs.h"
 #include "gui/support/MainWindowFixture.h"
+#include "gui/support/ModalDialogs.h"
 #include "gui/support/PhotoListView.h"
 #include "gui/support/TestPhotos.h"
 
@@ -38,8 +38,7 @@ bool HasDialogFrame(const QWidget* window) {
 }
 
 int TextWidth(const QTreeView* list, int row, int column) {
-  return list->fontMetrics().horizontalAdvance(
-      list->model()->index(row, column).data().toString());
+  return list->fontMetrics().horizontalAdvance(list->model()->index(row, column).data().toString());
 }
 
 // The visible columns end at the right edge of the list: no free width after the last, and
@@ -81,7 +80,11 @@ class WindowLooksTest : public QObject {
     QTRY_VERIFY(ColumnsFillTheWidth(list));
     // The path is shown whole while there is room for it.
     QVERIFY2(list->columnWidth(2) >= list->fontMetrics().horizontalAdvance(folder),
-             qPrintable(QString("%1 %2 %3 of %4").arg(list->columnWidth(0)).arg(list->columnWidth(1)).arg(list->columnWidth(2)).arg(list->viewport()->width())));
+             qPrintable(QString("%1 %2 %3 of %4")
+                            .arg(list->columnWidth(0))
+                            .arg(list->columnWidth(1))
+                            .arg(list->columnWidth(2))
+                            .arg(list->viewport()->width())));
   }
 
   // In a narrow window the result list's last column still shows its paths whole (the list

@@ -284,8 +284,8 @@ class TUncompressedRows : public TPictureRows {
   // Loads the block of stored rows that holds `stored` and the rows asked for after it.
   void LoadBlock(int stored) {
     m_block_first = m_h.top_down ? stored : std::max(0, stored - m_block_rows + 1);
-    m_block_count = m_h.top_down ? std::min(m_block_rows, m_h.height - stored)
-                                 : stored - m_block_first + 1;
+    m_block_count =
+        m_h.top_down ? std::min(m_block_rows, m_h.height - stored) : stored - m_block_first + 1;
     const size_t bytes = m_row_bytes * static_cast<size_t>(m_block_count);
     m_block.resize(bytes);
     m_stream.Seek(m_data_start + static_cast<int64_t>(m_row_bytes) * m_block_first);

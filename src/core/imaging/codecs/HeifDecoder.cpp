@@ -84,8 +84,7 @@ TBitmap32 DecodeHandle(heif_context* context, heif_image_handle* handle, size_t 
   // rounds up to whole blocks of up to 128 pixels.
   const int stored_width = heif_image_handle_get_ispe_width(handle);
   const int stored_height = heif_image_handle_get_ispe_height(handle);
-  const bool stored_larger =
-      int64_t{stored_width} * stored_height > int64_t{width} * height;
+  const bool stored_larger = int64_t{stored_width} * stored_height > int64_t{width} * height;
   const int decoded_width = stored_larger ? stored_width : width;
   const int decoded_height = stored_larger ? stored_height : height;
   CheckPictureData(decoded_width, decoded_height, static_cast<int64_t>(file_bytes));
@@ -193,8 +192,7 @@ void DecodeHeif(TStream& stream, TBitmap32& bitmap, std::vector<uint8_t>* icc_pr
   bitmap = DecodeHandle(file.context.get(), file.primary.get(), file.bytes.size());
 }
 
-TBitmap32 DecodeHeifForThumbnail(TStream& stream, int max_side,
-                                 std::vector<uint8_t>* icc_profile) {
+TBitmap32 DecodeHeifForThumbnail(TStream& stream, int max_side, std::vector<uint8_t>* icc_profile) {
   THeifFile file(stream);
   // The photo's profile stands for its thumbnail too.
   CollectIccProfile(file.primary.get(), icc_profile);

@@ -15,8 +15,8 @@ namespace {
   (*cinfo->err->format_message)(cinfo, manager->text);
   if (manager->code == JERR_NO_BACKING_STORE) {
     // Only the memory limit leads here: libjpeg would have to spill to disk.
-    std::snprintf(manager->text, sizeof manager->text,
-                  "the photo needs more than %ld MB to decode", kMaxJpegMemory / (1024 * 1024));
+    std::snprintf(manager->text, sizeof manager->text, "the photo needs more than %ld MB to decode",
+                  kMaxJpegMemory / (1024 * 1024));
   }
   std::longjmp(manager->jump, 1);
 }
@@ -29,9 +29,9 @@ void OnEmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
   auto* manager = reinterpret_cast<ErrorManager*>(cinfo->err);
   if (++manager->warnings <= kMaxJpegWarnings) return;
-  manager->pending = std::make_exception_ptr(
-      Error("JPEG error: the photo is too badly damaged (more than " +
-            std::to_string(kMaxJpegWarnings) + " warnings)"));
+  manager->pending =
+      std::make_exception_ptr(Error("JPEG error: the photo is too badly damaged (more than " +
+                                    std::to_string(kMaxJpegWarnings) + " warnings)"));
   ExitWithPending(cinfo, cinfo->err->msg_code);
 }
 
@@ -45,8 +45,8 @@ void OnProgress(j_common_ptr cinfo) {
   if (cancelled) {
     manager->pending = std::make_exception_ptr(Cancelled());
   } else {
-    manager->pending = std::make_exception_ptr(Error(
-        "JPEG error: the photo has more than " + std::to_string(kMaxJpegScans) + " scans"));
+    manager->pending = std::make_exception_ptr(
+        Error("JPEG error: the photo has more than " + std::to_string(kMaxJpegScans) + " scans"));
   }
   ExitWithPending(cinfo, cinfo->err->msg_code);
 }

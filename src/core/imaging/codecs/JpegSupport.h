@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <exception>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "core/base/Stream.h"
 

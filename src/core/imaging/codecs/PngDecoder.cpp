@@ -252,8 +252,7 @@ void ConvertRgbaBytes(TPixel32* pixels, size_t count, ToPixel to_pixel) {
 }
 template <class ToPixel>
 void ConvertRgbaBytes(TBitmap32& bitmap, ToPixel to_pixel) {
-  ConvertRgbaBytes(bitmap.Bits(), static_cast<size_t>(bitmap.Width()) * bitmap.Height(),
-                   to_pixel);
+  ConvertRgbaBytes(bitmap.Bits(), static_cast<size_t>(bitmap.Width()) * bitmap.Height(), to_pixel);
 }
 
 // A photo's pixel: laid over white.

@@ -204,8 +204,7 @@ class TTiffRows : public TPictureRows {
       m_band.resize(static_cast<size_t>(Width()) * static_cast<size_t>(m_band_count));
       m_picture->ReadRows(m_band_first, m_band_count, m_band.data());
     }
-    std::copy_n(m_band.data() + static_cast<size_t>(m_next - m_band_first) * Width(), Width(),
-                row);
+    std::copy_n(m_band.data() + static_cast<size_t>(m_next - m_band_first) * Width(), Width(), row);
     ++m_next;
   }
 

@@ -11,7 +11,9 @@
 namespace fotoloom {
 namespace {
 
-std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> Bytes(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 struct InfoCase {
   const char* name;
@@ -52,8 +54,8 @@ constexpr std::array<InfoCase, 21> kInfoCases{{
     {"heic_major_brand", std::string_view("\0\0\0\030ftypheic\0\0\0\0mif1heic", 24), itHEIF, 0, 0},
     {"avif_compatible_brand_only", std::string_view("\0\0\0\034ftypxxxx\0\0\0\0mif1miafavif", 28),
      itHEIF, 0, 0},
-    {"mp4_video_is_not_heif", std::string_view("\0\0\0\030ftypisom\0\0\0\0isommp42", 24), itNone,
-     0, 0},
+    {"mp4_video_is_not_heif", std::string_view("\0\0\0\030ftypisom\0\0\0\0isommp42", 24), itNone, 0,
+     0},
     // A brand past the box's own size belongs to the next box.
     {"heif_brand_outside_the_box", std::string_view("\0\0\0\020ftypisom\0\0\0\0mif1", 20), itNone,
      0, 0},
@@ -80,7 +82,8 @@ TEST(ImageInfoTest, SignaturesAndHeaderSizes) {
 
 TEST(ImageInfoTest, FileFormReadsContentAndReportsOpenErrors) {
   test::TempDir dir;
-  test::WriteFileBytes(dir.File("photo.gif"), Bytes(std::string_view("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x20", 11)));
+  test::WriteFileBytes(dir.File("photo.gif"),
+                       Bytes(std::string_view("\xFF\xD8\xFF\xC0\x00\x11\x08\x00\x10\x00\x20", 11)));
   const TImageInfo info = GetImageFileInfo(dir.File("photo.gif"));
   EXPECT_EQ(info.ImageType, itJPEG);
   EXPECT_EQ(info.Width, 32);

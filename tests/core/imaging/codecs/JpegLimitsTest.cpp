@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "core/base/Error.h"
 #include "core/base/Stream.h"
@@ -77,8 +77,8 @@ std::vector<uint8_t> Scan(const std::vector<uint8_t>& jpeg, int index) {
   }
   size_t end = start + 2;
   end += static_cast<size_t>(jpeg[end] << 8 | jpeg[end + 1]);  // the scan header
-  while (end + 1 < jpeg.size() &&
-         !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 && (jpeg[end + 1] < 0xD0 || jpeg[end + 1] > 0xD7)))
+  while (end + 1 < jpeg.size() && !(jpeg[end] == 0xFF && jpeg[end + 1] != 0 &&
+                                    (jpeg[end + 1] < 0xD0 || jpeg[end + 1] > 0xD7)))
     ++end;
   return {jpeg.begin() + static_cast<long>(start), jpeg.begin() + static_cast<long>(end)};
 }
@@ -120,7 +120,8 @@ TEST(JpegLimitsTest, AFloodOfWarningsIsAnError) {
   flooded.erase(flooded.end() - 2, flooded.end());
   for (int i = 0; i < 20; ++i) flooded.insert(flooded.end(), refinement.begin(), refinement.end());
   flooded.insert(flooded.end(), {0xFF, 0xD9});
-  EXPECT_EQ(DecodeError(flooded), "JPEG error: the photo is too badly damaged (more than 1000 warnings)");
+  EXPECT_EQ(DecodeError(flooded),
+            "JPEG error: the photo is too badly damaged (more than 1000 warnings)");
 }
 
 // A progressive photo keeps all its coefficients while it is read: a small file declaring

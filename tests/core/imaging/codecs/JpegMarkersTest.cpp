@@ -167,8 +167,8 @@ TEST(JpegMarkersTest, IccChunksJoinByTheirNumbers) {
     std::vector<uint8_t> jpeg = {0xFF, 0xD8};
     for (const auto& [number, count, bytes] : chunks) {
       const size_t length = 2 + 14 + bytes.size();
-      jpeg.insert(jpeg.end(), {0xFF, 0xE2, static_cast<uint8_t>(length >> 8),
-                               static_cast<uint8_t>(length)});
+      jpeg.insert(jpeg.end(),
+                  {0xFF, 0xE2, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
       const char tag[] = "ICC_PROFILE";
       jpeg.insert(jpeg.end(), tag, tag + sizeof tag);
       jpeg.insert(jpeg.end(), {number, count});
@@ -181,20 +181,18 @@ TEST(JpegMarkersTest, IccChunksJoinByTheirNumbers) {
     const char* name;
     std::vector<TChunk> chunks;
     std::optional<std::string> profile;
-  } cases[] = {
-      {"none", {}, ""},
-      {"one", {{1, 1, "abc"}}, "abc"},
-      {"out of order", {{3, 3, "ghi"}, {1, 3, "abc"}, {2, 3, "def"}}, "abcdefghi"},
-      {"missing", {{1, 3, "abc"}, {3, 3, "ghi"}}, std::nullopt},
-      {"doubled", {{1, 2, "abc"}, {1, 2, "abc"}, {2, 2, "def"}}, std::nullopt},
-      {"counts differ", {{1, 2, "abc"}, {2, 3, "def"}}, std::nullopt},
-      {"numbered zero", {{0, 1, "abc"}}, std::nullopt},
-      {"past the count", {{1, 1, "abc"}, {2, 1, "def"}}, std::nullopt}};
+  } cases[] = {{"none", {}, ""},
+               {"one", {{1, 1, "abc"}}, "abc"},
+               {"out of order", {{3, 3, "ghi"}, {1, 3, "abc"}, {2, 3, "def"}}, "abcdefghi"},
+               {"missing", {{1, 3, "abc"}, {3, 3, "ghi"}}, std::nullopt},
+               {"doubled", {{1, 2, "abc"}, {1, 2, "abc"}, {2, 2, "def"}}, std::nullopt},
+               {"counts differ", {{1, 2, "abc"}, {2, 3, "def"}}, std::nullopt},
+               {"numbered zero", {{0, 1, "abc"}}, std::nullopt},
+               {"past the count", {{1, 1, "abc"}, {2, 1, "def"}}, std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> jpeg = jpeg_with(c.chunks);
-    const std::optional<std::vector<uint8_t>> got =
-        JpegIccProfile(jpeg, JpegHeaderSegments(jpeg));
+    const std::optional<std::vector<uint8_t>> got = JpegIccProfile(jpeg, JpegHeaderSegments(jpeg));
     ASSERT_EQ(got.has_value(), c.profile.has_value());
     if (got) {
       EXPECT_EQ(std::string(got->begin(), got->end()), *c.profile);

@@ -22,9 +22,9 @@ TBitmap32 Pattern(int width, int height) {
   TBitmap32 picture(width, height);
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      picture.At(x, y) = MakePixel(static_cast<uint8_t>(x / 3 % 8 * 32),
-                                   static_cast<uint8_t>(y / 3 % 8 * 32),
-                                   static_cast<uint8_t>((x + y) % 4 * 64));
+      picture.At(x, y) =
+          MakePixel(static_cast<uint8_t>(x / 3 % 8 * 32), static_cast<uint8_t>(y / 3 % 8 * 32),
+                    static_cast<uint8_t>((x + y) % 4 * 64));
     }
   }
   return picture;
