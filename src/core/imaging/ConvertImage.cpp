@@ -8,6 +8,7 @@
 #include "core/imaging/ColorProfile.h"
 #include "core/imaging/FileConversion.h"
 #include "core/imaging/LoadPicture.h"
+#include "core/imaging/PictureMemory.h"
 #include "core/imaging/ResampleRows.h"
 #include "core/imaging/codecs/ImageInfo.h"
 #include "core/imaging/codecs/JpegReader.h"
@@ -33,6 +34,14 @@ void FeedJpeg(TJpegReader& reader, TResampler& resampler) {
     if (got == 0) break;
     resampler.PushRows(first, rows, got);
   }
+}
+
+// What the output holds: the resampled window, the canvas it is drawn on (unless it is the
+// canvas) and the encoded file (rarely more than a byte a pixel).
+uint64_t OutputBytes(const TResizePlan& plan, int64_t window_pixels, bool whole) {
+  const uint64_t canvas_pixels =
+      static_cast<uint64_t>(plan.canvas_width) * static_cast<uint64_t>(plan.canvas_height);
+  return static_cast<uint64_t>(window_pixels) * 4 + (whole ? 0 : canvas_pixels * 4) + canvas_pixels;
 }
 
 }  // namespace
@@ -68,13 +77,19 @@ bool RenderCanvas(TStream& Source, int BoxWidth, int BoxHeight, TColor Backgroun
   const int height = swap ? stored_width : stored_height;
 
   const TResizePlan plan = PlanResize(width, height, BoxWidth, BoxHeight);
-  TBitmap32 result(plan.canvas_width, plan.canvas_height);
-  result.Fill(ColorToPixel(BackgroundColor));
   // The part of the scaled photo that lands on the canvas, in scaled coordinates.
   const TRect window{std::max<int64_t>(0, -plan.offset_x), std::max<int64_t>(0, -plan.offset_y),
                      std::min<int64_t>(plan.scaled_width, plan.canvas_width - plan.offset_x),
                      std::min<int64_t>(plan.scaled_height, plan.canvas_height - plan.offset_y)};
-  if (window.Width() > 0 && window.Height() > 0) {
+  const bool drawn = window.Width() > 0 && window.Height() > 0;
+  // An upright photo that covers the whole canvas becomes the canvas itself.
+  const bool whole = drawn && orientation == 1 && plan.offset_x + window.x0 == 0 &&
+                     plan.offset_y + window.y0 == 0 && window.Width() == plan.canvas_width &&
+                     window.Height() == plan.canvas_height;
+  ReserveOutputMemory(plan.canvas_width, plan.canvas_height,
+                      OutputBytes(plan, drawn ? window.Width() * window.Height() : 0, whole));
+  TBitmap32 result;
+  if (drawn) {
     // Resample in the stored orientation and turn only the small result upright.
     const TRect stored_window =
         UprightRectToStored(window, orientation, plan.scaled_width, plan.scaled_height);
@@ -89,11 +104,25 @@ bool RenderCanvas(TStream& Source, int BoxWidth, int BoxHeight, TColor Backgroun
     } else {
       resampler.PushPicture(picture, poll);
     }
+    ReservePendingOutputMemory();
+    jpeg.reset();
+    rows.reset();
+    picture = TBitmap32();
     // Only the small result goes to sRGB, not the photo: within a step of converting first.
     ConvertToSrgb(resampler.Result(), icc_profile);
-    DrawUpright(resampler.Result(), orientation, result,
-                static_cast<int>(plan.offset_x + window.x0),
-                static_cast<int>(plan.offset_y + window.y0));
+    if (whole) {
+      result = std::move(resampler.Result());
+    } else {
+      result = TBitmap32(plan.canvas_width, plan.canvas_height);
+      result.Fill(ColorToPixel(BackgroundColor));
+      DrawUpright(resampler.Result(), orientation, result,
+                  static_cast<int>(plan.offset_x + window.x0),
+                  static_cast<int>(plan.offset_y + window.y0));
+    }
+  } else {
+    ReservePendingOutputMemory();
+    result = TBitmap32(plan.canvas_width, plan.canvas_height);
+    result.Fill(ColorToPixel(BackgroundColor));
   }
   canvas = std::move(result);
   return true;

@@ -77,7 +77,7 @@ TPictureMemoryScope::~TPictureMemoryScope() {
   {
     const std::lock_guard lock(budget.mutex);
     budget.held -= m_reserved;
-    if (m_sparse) budget.sparse_held -= m_reserved;
+    budget.sparse_held -= m_sparse_reserved;
   }
   budget.released.notify_all();
 }
@@ -91,13 +91,20 @@ bool PictureMemoryToReserve() {
   return t_scope && !t_scope->m_used;
 }
 
-// Reserves `bytes` for the scope's decode, from the sparse part too when `sparse`.
+std::string OutputTooLarge(int64_t width, int64_t height) {
+  return "De foto past niet in het geheugen: het resultaat van " + std::to_string(width) + " x " +
+         std::to_string(height) + " pixels is te groot. Kies een kleiner formaat.";
+}
+
+// Reserves `bytes` for the scope's decode, from the sparse part too when `sparse`, together
+// with the output memory the scope is waiting to take.
 void Reserve(int64_t width, int64_t height, uint64_t bytes, bool sparse) {
   CheckPictureSize(width, height);
   TPictureMemoryScope* scope = t_scope;
   if (!scope || scope->m_used) return;
   scope->m_used = true;
-  if (bytes == 0) return;
+  const uint64_t total = bytes + scope->m_pending;
+  if (total == 0) return;
   const uint64_t sparse_bytes = sparse ? bytes : 0;
   TBudget& budget = Budget();
   std::unique_lock lock(budget.mutex);
@@ -105,14 +112,59 @@ void Reserve(int64_t width, int64_t height, uint64_t bytes, bool sparse) {
     throw Error("Picture is too large (" + std::to_string(width) + " x " + std::to_string(height) +
                 " pixels)");
   }
+  if (total > budget.Limit()) {
+    throw Error("De foto past niet in het geheugen: de foto van " + std::to_string(width) + " x " +
+                std::to_string(height) + " pixels en het resultaat zijn samen te groot.");
+  }
   budget.released.wait(lock, [&] {
-    return budget.held + bytes <= budget.Limit() &&
+    return budget.held + total <= budget.Limit() &&
            budget.sparse_held + sparse_bytes <= kSparseBudget;
   });
-  budget.held += bytes;
+  budget.held += total;
   budget.sparse_held += sparse_bytes;
-  scope->m_reserved = bytes;
-  scope->m_sparse = sparse;
+  scope->m_reserved = total;
+  scope->m_sparse_reserved = sparse_bytes;
+  scope->m_pending = 0;
+}
+
+void ReserveOutputMemory(int64_t width, int64_t height, uint64_t bytes) {
+  CheckPictureSize(width, height);
+  TPictureMemoryScope* scope = t_scope;
+  TBudget& budget = Budget();
+  std::unique_lock lock(budget.mutex);
+  if (bytes > budget.Limit() ||
+      (scope && scope->m_reserved + scope->m_pending + bytes > budget.Limit())) {
+    throw Error(OutputTooLarge(width, height));
+  }
+  if (!scope || bytes == 0) return;
+  if (!scope->m_used) {
+    scope->m_pending += bytes;
+    return;
+  }
+  if (budget.held + bytes > budget.Limit()) {
+    // Waiting while holding could wait for a photo that waits for this one.
+    budget.held -= scope->m_reserved;
+    budget.sparse_held -= scope->m_sparse_reserved;
+    budget.released.notify_all();
+    const uint64_t total = scope->m_reserved + bytes;
+    budget.released.wait(lock, [&] {
+      return budget.held + total <= budget.Limit() &&
+             budget.sparse_held + scope->m_sparse_reserved <= kSparseBudget;
+    });
+    budget.held += scope->m_reserved;
+    budget.sparse_held += scope->m_sparse_reserved;
+  }
+  budget.held += bytes;
+  scope->m_reserved += bytes;
+}
+
+void ReservePendingOutputMemory() {
+  TPictureMemoryScope* scope = t_scope;
+  if (!scope || scope->m_used || scope->m_pending == 0) return;
+  const uint64_t bytes = scope->m_pending;
+  scope->m_pending = 0;
+  scope->m_used = true;
+  ReserveOutputMemory(0, 0, bytes);
 }
 
 void ReserveDecoderMemory(int64_t width, int64_t height, uint64_t bytes, int64_t data_bytes) {

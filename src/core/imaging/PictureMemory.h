@@ -28,11 +28,26 @@ class TPictureMemoryScope {
  private:
   TPictureMemoryScope* m_outer;
   uint64_t m_reserved = 0;
+  uint64_t m_sparse_reserved = 0;  // the part of m_reserved from the sparse part
+  uint64_t m_pending = 0;          // output memory to take with the first reservation
   bool m_used = false;
-  bool m_sparse = false;
   friend void Reserve(int64_t width, int64_t height, uint64_t bytes, bool sparse);
   friend bool PictureMemoryToReserve();
+  friend void ReserveOutputMemory(int64_t width, int64_t height, uint64_t bytes);
+  friend void ReservePendingOutputMemory();
 };
+
+// What a conversion holds besides its decoder: the output picture and what is made on the
+// way to it (resampled rows, the canvas, the encoded file). Throws a Dutch error when it could
+// never fit in the budget. In a scope that has reserved nothing yet, the bytes are taken
+// with its first reservation (the decoder's), so that the photo waits once for both and never
+// while it holds part of the budget. In a scope that holds its decoder's memory already, the
+// bytes are taken at once when they fit; otherwise the scope gives back what it holds while
+// it waits for the whole, so that two photos never wait for each other.
+void ReserveOutputMemory(int64_t width, int64_t height, uint64_t bytes);
+// Takes what ReserveOutputMemory left for a first reservation that no decoder made (a
+// picture of which nothing reaches the output). Call after the decode.
+void ReservePendingOutputMemory();
 
 // Called by the decoders before they allocate a picture: checks the size (CheckPictureSize)
 // and, as the first picture of a scope, reserves its memory. Throws "Picture is too large"

@@ -172,6 +172,30 @@ TEST(PictureMemoryTest, SparseDecodesWaitForEachOtherAndNoOtherDoes) {
   SetPictureMemoryBudget(0);
 }
 
+// The output takes from the budget too: a small photo made 6000 x 6000 (144 MB of canvas)
+// is refused by a budget of 64 MB with an error that names the size, 2000 x 2000 converts,
+// and waits while another photo holds most of the budget.
+TEST(PictureMemoryTest, TheOutputTakesFromTheBudget) {
+  std::vector<uint8_t> samples(size_t{200} * 100 * 3);
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<uint8_t>(i % 253);
+  test::TempDir dir;
+  const std::string source = dir.File("small.jpg");
+  test::WriteFileBytes(source, test::MakeTestJpeg(samples, 200, 100));
+  SetPictureMemoryBudget(uint64_t{64} << 20);
+  const std::string huge = dir.File("huge.jpg");
+  EXPECT_EQ(test::ErrorOf([&] { ConvertImageFile(source, huge, 6000, 6000, 0, 90); }),
+            "De foto past niet in het geheugen: het resultaat van 6000 x 6000 pixels is te "
+            "groot. Kies een kleiner formaat.");
+  EXPECT_TRUE(test::ReadFileBytes(huge).empty());
+  const std::string large = dir.File("large.jpg");
+  EXPECT_EQ(test::ErrorOf([&] { ConvertImageFile(source, large, 2000, 2000, 0, 90); }), "");
+  EXPECT_FALSE(test::ReadFileBytes(large).empty());
+  EXPECT_TRUE(SecondWaitsForFirst([] { ReservePictureMemory(4000, 3000); },
+                                  [&] { ConvertImageFile(source, large, 2000, 2000, 0, 90); },
+                                  true));
+  SetPictureMemoryBudget(0);
+}
+
 // libjpeg would keep 300 MB of coefficients for a 13 KB progressive file that declares
 // 10000 x 10000 pixels: more than all sparse decodes may share, so the conversion refuses it
 // before decoding, as it refuses a picture held whole of that size from that little data.
