@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "core/base/Cancelled.h"
+#include "core/base/Error.h"
 #include "core/base/SystemError.h"
 
 namespace fotoloom {
@@ -30,13 +32,25 @@ size_t TStream::ReadZeroFilled(void* buffer, size_t count) {
 }
 
 std::vector<uint8_t> ReadToEnd(TStream& stream) {
+  return ReadToEnd(stream, SIZE_MAX);
+}
+
+std::vector<uint8_t> ReadToEnd(TStream& stream, size_t limit) {
   std::vector<uint8_t> bytes;
   constexpr size_t kChunk = 1 << 20;
-  for (size_t read = kChunk; read == kChunk;) {
+  for (;;) {
     const size_t old_size = bytes.size();
-    bytes.resize(old_size + kChunk);
-    read = stream.Read(bytes.data() + old_size, kChunk);
+    // One byte past the limit tells a file of exactly `limit` bytes from a larger one.
+    const size_t room = limit - std::min(limit, old_size);
+    const size_t chunk = room >= kChunk ? kChunk : room + 1;
+    bytes.resize(old_size + chunk);
+    const size_t read = stream.Read(bytes.data() + old_size, chunk);
     bytes.resize(old_size + read);
+    if (bytes.size() > limit) {
+      throw Error("Het bestand is te groot om in te lezen (meer dan " +
+                  std::to_string(limit >> 20) + " MB)");
+    }
+    if (read < chunk) break;
   }
   return bytes;
 }

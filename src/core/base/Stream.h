@@ -31,6 +31,9 @@ class TStream {
 
 // The bytes from the stream's position to its end, for decoders that take a whole file.
 std::vector<uint8_t> ReadToEnd(TStream& stream);
+// The same, but throws fotoloom::Error (in Dutch) as soon as there are more than `limit`
+// bytes, so that a file of any size costs at most `limit` of memory.
+std::vector<uint8_t> ReadToEnd(TStream& stream, size_t limit);
 // How many bytes lie between the stream's position and its end; the position is kept.
 int64_t BytesToEnd(TStream& stream);
 

@@ -1,5 +1,7 @@
 #include "core/imaging/PhotoRotation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "core/base/Stream.h"
 #include "core/imaging/LoadByExtension.h"
 #include "core/imaging/LoadPicture.h"
+#include "core/imaging/PictureLimits.h"
+#include "core/imaging/PictureMemory.h"
 #include "core/imaging/QuarterTurn.h"
 #include "core/imaging/SafeRewrite.h"
 #include "core/imaging/codecs/BmpWriter.h"
@@ -107,6 +111,7 @@ void TurnAndWriteJpeg(TBitmap32& picture, const std::string& path) {
 
 TBitmap32 RotatePhotoFile(const std::string& path) {
   RefuseUnwritableFormat(path);
+  const TPictureMemoryScope memory;  // the photo's share of the shared budget
   TBitmap32 picture = LoadPictureByExtension(path);
   TurnAndWritePhoto(picture, path);
   return picture;
@@ -115,6 +120,7 @@ TBitmap32 RotatePhotoFile(const std::string& path) {
 TBitmap32 RotateOriginalPhoto(const std::string& path,
                               const std::function<void(const TBitmap32&)>& show) {
   RefuseUnwritableFormat(path);
+  const TPictureMemoryScope memory;  // the photo's share of the shared budget
   if (ImageTypeFromExtension(path) != itJPEG) {
     TBitmap32 picture = LoadPictureByExtension(path);
     show(picture);
@@ -124,7 +130,13 @@ TBitmap32 RotateOriginalPhoto(const std::string& path,
     return picture;
   }
   TFileStream file = TFileStream::OpenRead(path);
-  TMemoryStream stream(ReadToEnd(file));
+  // The file and its turned copy are held beside the picture.
+  struct stat info {};
+  if (::fstat(file.Descriptor(), &info) == 0 && info.st_size > 0) {
+    ReserveFileMemory(2 *
+                      std::min<uint64_t>(static_cast<uint64_t>(info.st_size), kMaxWholeFileBytes));
+  }
+  TMemoryStream stream(ReadToEnd(file, kMaxWholeFileBytes));
   const std::vector<uint8_t>& original = stream.Bytes();
   TBitmap32 picture;
   LoadPicture(stream, itJPEG, picture);

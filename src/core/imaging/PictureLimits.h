@@ -10,6 +10,9 @@ namespace fotoloom {
 // header cannot make the program allocate gigabytes.
 constexpr int64_t kMaxPictureSide = 65535;
 constexpr int64_t kMaxPicturePixels = 500'000'000;
+// A photo read into memory whole is refused above this size, so that any file costs at most
+// this much besides its picture.
+constexpr uint64_t kMaxWholeFileBytes = uint64_t{512} << 20;
 
 // Throws fotoloom::Error when a picture of this size may not be allocated.
 void CheckPictureSize(int64_t width, int64_t height);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -91,7 +92,7 @@ bool PictureMemoryToReserve() {
   return t_scope && !t_scope->m_used;
 }
 
-std::string OutputTooLarge(int64_t width, int64_t height) {
+static std::string OutputTooLarge(int64_t width, int64_t height) {
   return "De foto past niet in het geheugen: het resultaat van " + std::to_string(width) + " x " +
          std::to_string(height) + " pixels is te groot. Kies een kleiner formaat.";
 }
@@ -127,14 +128,15 @@ void Reserve(int64_t width, int64_t height, uint64_t bytes, bool sparse) {
   scope->m_pending = 0;
 }
 
-void ReserveOutputMemory(int64_t width, int64_t height, uint64_t bytes) {
-  CheckPictureSize(width, height);
+// Adds `bytes` to what the scope holds or will take with its first reservation; throws
+// `too_large` when they could never fit.
+void AddToScope(uint64_t bytes, const std::function<std::string()>& too_large) {
   TPictureMemoryScope* scope = t_scope;
   TBudget& budget = Budget();
   std::unique_lock lock(budget.mutex);
   if (bytes > budget.Limit() ||
       (scope && scope->m_reserved + scope->m_pending + bytes > budget.Limit())) {
-    throw Error(OutputTooLarge(width, height));
+    throw Error(too_large());
   }
   if (!scope || bytes == 0) return;
   if (!scope->m_used) {
@@ -158,13 +160,25 @@ void ReserveOutputMemory(int64_t width, int64_t height, uint64_t bytes) {
   scope->m_reserved += bytes;
 }
 
+void ReserveOutputMemory(int64_t width, int64_t height, uint64_t bytes) {
+  CheckPictureSize(width, height);
+  AddToScope(bytes, [&] { return OutputTooLarge(width, height); });
+}
+
+void ReserveFileMemory(uint64_t bytes) {
+  AddToScope(bytes, [&] {
+    return "Het bestand past niet in het geheugen: " + std::to_string(bytes >> 20) +
+           " MB is te groot.";
+  });
+}
+
 void ReservePendingOutputMemory() {
   TPictureMemoryScope* scope = t_scope;
   if (!scope || scope->m_used || scope->m_pending == 0) return;
   const uint64_t bytes = scope->m_pending;
   scope->m_pending = 0;
   scope->m_used = true;
-  ReserveOutputMemory(0, 0, bytes);
+  AddToScope(bytes, [] { return std::string(); });
 }
 
 void ReserveDecoderMemory(int64_t width, int64_t height, uint64_t bytes, int64_t data_bytes) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "core/base/Stream.h"
 
@@ -33,7 +35,7 @@ class TPictureMemoryScope {
   bool m_used = false;
   friend void Reserve(int64_t width, int64_t height, uint64_t bytes, bool sparse);
   friend bool PictureMemoryToReserve();
-  friend void ReserveOutputMemory(int64_t width, int64_t height, uint64_t bytes);
+  friend void AddToScope(uint64_t bytes, const std::function<std::string()>& too_large);
   friend void ReservePendingOutputMemory();
 };
 
@@ -45,6 +47,9 @@ class TPictureMemoryScope {
 // bytes are taken at once when they fit; otherwise the scope gives back what it holds while
 // it waits for the whole, so that two photos never wait for each other.
 void ReserveOutputMemory(int64_t width, int64_t height, uint64_t bytes);
+// The same for a file held in memory beside its decode (a photo turned without loss is read
+// whole), with an error about the file.
+void ReserveFileMemory(uint64_t bytes);
 // Takes what ReserveOutputMemory left for a first reservation that no decoder made (a
 // picture of which nothing reaches the output). Call after the decode.
 void ReservePendingOutputMemory();

@@ -29,6 +29,22 @@ std::string FilePath(const std::string& folder) {
                                                 : folder + "/" + kCertificateFile;
 }
 
+// The lines of the trust file (none when it is missing). It holds a line a server, so a file
+// above a megabyte is no trust file of ours and is refused rather than read into memory.
+std::istringstream TrustFileLines(const std::string& path) {
+  constexpr size_t kMaxTrustFileBytes = 1 << 20;
+  std::ifstream file(path, std::ios::binary);
+  std::string text;
+  char buffer[16 * 1024];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(file.gcount()));
+    if (text.size() > kMaxTrustFileBytes) {
+      throw Error("Het bestand met vertrouwde servers is te groot om in te lezen (" + path + ")");
+    }
+  }
+  return std::istringstream(text);
+}
+
 }  // namespace
 
 std::string Sha256Fingerprint(std::string_view bytes) {
@@ -62,7 +78,7 @@ std::string PublicKeyPin(std::string_view der_public_key) {
 }
 
 std::string TrustedCertificatePin(const std::string& folder, const std::string& server) {
-  std::ifstream file(FilePath(folder));
+  std::istringstream file = TrustFileLines(FilePath(folder));
   std::string line;
   while (std::getline(file, line)) {
     const auto space = line.find(' ');
@@ -78,7 +94,7 @@ void StoreTrustedCertificate(const std::string& folder, const std::string& serve
   const std::string path = FilePath(folder);
   std::ostringstream kept;
   {
-    std::ifstream file(path);
+    std::istringstream file = TrustFileLines(path);
     std::string line;
     while (std::getline(file, line))
       if (line.compare(0, server.size() + 1, server + " ") != 0) kept << line << '\n';

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/base/Stream.h"
+#include "core/imaging/PictureMemory.h"
 #include "core/imaging/Thumbnail.h"
 #include "gui/browse/SharedThumbnailCache.h"
 #include "gui/common/BackgroundWork.h"
@@ -48,6 +49,7 @@ TMade MakeThumbnail(const QString& path, int size, qint64 failed_mtime) {
   QImage thumbnail = cache.Read(path, made.mtime);
   if (thumbnail.isNull()) {
     try {
+      const TPictureMemoryScope memory;  // the decode's share of the shared budget
       TFileStream stream = TFileStream::OpenRead(path.toStdString());
       thumbnail = ToImage(LoadThumbnail(stream, cache.Usable() ? cache.Side() : size));
     } catch (const std::exception&) {

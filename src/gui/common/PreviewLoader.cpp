@@ -10,6 +10,7 @@
 #include "core/base/CancellableStream.h"
 #include "core/imaging/LoadByExtension.h"
 #include "core/imaging/LoadPicture.h"
+#include "core/imaging/PictureMemory.h"
 #include "gui/common/BackgroundWork.h"
 
 namespace fotoloom {
@@ -32,7 +33,10 @@ TDecoded Decode(const std::string& file, QSize size, Qt::TransformationMode mode
     // A superseded load stops inside the decoder, not only at its end.
     TCancellableStream cancellable(stream, job.CancelFlag());
     auto picture = std::make_shared<TBitmap32>();
-    LoadPicture(cancellable, type, *picture);
+    {
+      const TPictureMemoryScope memory;  // the decode's share of the shared budget
+      LoadPicture(cancellable, type, *picture);
+    }
     if (picture->Empty() || job.Cancelled()) return {};
     QImage stretched = StretchedImage(*picture, size, mode);
     if (keep_picture) kept.picture = std::move(picture);

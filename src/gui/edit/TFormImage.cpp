@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "core/imaging/LoadByExtension.h"
+#include "core/imaging/PictureMemory.h"
 #include "core/imaging/SafeRewrite.h"
 #include "core/settings/IniFile.h"
 #include "core/settings/Settings.h"
@@ -266,6 +267,7 @@ void TFormImage::StartLoad() {
       [file = m_photo_file.toStdString()](const TBackgroundWork::TJob&) {
         TLoaded loaded;
         try {
+          const TPictureMemoryScope memory;  // the decode's share of the shared budget
           loaded.picture = std::make_shared<const TBitmap32>(LoadPictureByExtension(file));
         } catch (const std::exception& error) {
           loaded.error = error.what();

@@ -67,5 +67,26 @@ TEST(StreamTest, ACancellableStreamReadsUntilItsFlagIsSetThenThrowsCancelled) {
   EXPECT_FALSE(memory.CancelRequested());
 }
 
+// A whole-file read stops one byte past its limit: a file of the limit is read, a byte more
+// is refused with an error, however large the file is.
+TEST(StreamTest, AReadToTheEndRefusesMoreThanItsLimit) {
+  constexpr size_t kLimit = size_t{3} << 20;
+  for (const size_t size : {size_t{0}, kLimit - 1, kLimit, kLimit + 1, kLimit * 4}) {
+    SCOPED_TRACE(size);
+    TMemoryStream stream(std::vector<uint8_t>(size, 7));
+    if (size <= kLimit) {
+      EXPECT_EQ(ReadToEnd(stream, kLimit).size(), size);
+    } else {
+      try {
+        ReadToEnd(stream, kLimit);
+        ADD_FAILURE() << "read";
+      } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "Het bestand is te groot om in te lezen (meer dan 3 MB)");
+      }
+      EXPECT_EQ(stream.Position(), static_cast<int64_t>(kLimit + 1));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fotoloom

@@ -6,7 +6,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <latch>
 #include <memory>
+#include <thread>
+
+#include "core/imaging/PictureMemory.h"
 
 #include "gui/browse/ThumbnailLoader.h"
 #include "gui/support/GuiTestMain.h"
@@ -157,6 +163,33 @@ class ThumbnailLoaderTest : public QObject {
     const QImage written(file, "png");
     QCOMPARE(written.text("Thumb::MTime"), QString::number(Mtime(photo)));
     QCOMPARE(IsColour(written, kMarker), fresh);
+  }
+
+  // A thumbnail's decode takes from the budget that conversions share: while another photo
+  // holds all of it, the thumbnail waits.
+  void ADecodeWaitsForThePictureBudget() {
+    const QString photo = m_photos->filePath("groot.jpg");
+    QVERIFY(test::WriteTestPhoto(photo, 3000, 2000, kPhotoColour));
+    SetPictureMemoryBudget(uint64_t{64} << 20);
+    std::latch held(1);
+    std::atomic<bool> released{false};
+    std::jthread holder([&] {
+      {
+        const TPictureMemoryScope memory;
+        ReservePictureMemory(4096, 4096);  // the whole budget
+        held.count_down();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+      }
+    });
+    held.wait();
+    TThumbnailLoader loader(128);
+    QSignalSpy ready(&loader, &TThumbnailLoader::Ready);
+    loader.Request(photo);
+    QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, kWait);
+    QVERIFY(released);
+    QVERIFY(IsColour(ready[0][1].value<QImage>(), QColor(200, 60, 30)));
+    SetPictureMemoryBudget(0);
   }
 
   void PhotosInsideTheCacheAreNotStored() {
