@@ -30,6 +30,8 @@ void ConvertImageFile(const std::string& SourceFile, const std::string& DestFile
 
 // Decodes the source and draws it resized onto a new canvas filled with the background.
 // Returns false (and leaves the canvas alone) when the content matches no picture type.
+// The canvas and what is made on the way to it take their memory from the picture budget
+// with the decode (ReserveOutputMemory).
 bool RenderCanvas(TStream& Source, int BoxWidth, int BoxHeight, TColor BackgroundColor,
                   TBitmap32& canvas);
 

@@ -115,7 +115,7 @@ void Reserve(int64_t width, int64_t height, uint64_t bytes, bool sparse) {
   }
   if (total > budget.Limit()) {
     throw Error("De foto past niet in het geheugen: de foto van " + std::to_string(width) + " x " +
-                std::to_string(height) + " pixels en het resultaat zijn samen te groot.");
+                std::to_string(height) + " pixels en wat er verder bij hoort zijn samen te groot.");
   }
   budget.released.wait(lock, [&] {
     return budget.held + total <= budget.Limit() &&

@@ -8,9 +8,10 @@
 
 namespace fotoloom {
 
-// One memory budget for the decoded photos of all conversions running at once, so that a
-// few crafted headers (a tiny GIF that declares a huge screen) converted side by side cannot
-// exhaust the machine. By default half the machine's memory, at least 1 GB.
+// One memory budget for the decoded photos and outputs of all conversions running at once,
+// and for the window's thumbnails, previews and editor, so that a few crafted headers (a tiny
+// GIF that declares a huge screen) converted or shown side by side cannot exhaust the machine. By
+// default half the machine's memory, at least 1 GB.
 uint64_t PictureMemoryBudget();
 // Sets the budget (for tests); 0 restores the default.
 void SetPictureMemoryBudget(uint64_t bytes);
